@@ -1,0 +1,126 @@
+/*
+ * edit: the scene state, its drawing, and the editing callbacks.
+ *
+ * The scene is a set of globals that lives for the whole run (below).  The
+ * picture is kept up to date without clearing: every change goes through the
+ * edit cycle,
+ *
+ *     drawScene(true)      erase: retrace the last picture in the background
+ *     change               add, move or delete a point (the caller's part)
+ *     refit()              fit the circle again when three or more points
+ *     drawScene(false)     draw the new picture in the point colour
+ *     presentFrame()       show the back buffer
+ *
+ * so an edit costs only the pixels of the scene, not the window.  Only the
+ * display callback clears, and it redraws the scene in full.
+ *
+ * All of it runs on the GLUT event thread, inside callbacks, which never
+ * overlap: nothing is locked.  Coordinates are window pixels with the origin
+ * at the bottom-left corner and y upwards; one GL unit is one pixel.
+ */
+#ifndef ORBELANZA_EDIT_H
+#define ORBELANZA_EDIT_H
+
+/* A point of the scene; x then y, nothing else.  The point array is read by
+ * the fit as a flat array x0, y0, x1, y1, ... so this layout is binding.
+ * Stored coordinates are always whole numbers (they come from mouse
+ * positions), so converting them back to int is exact. */
+struct Point {
+	double x;
+	double y;
+};
+
+/* Red, green, blue, alpha, for glColor4fv.  Blending is never enabled, so
+ * alpha has no visible effect. */
+struct Color {
+	float r, g, b, a;
+};
+
+enum {
+	MAX_POINTS = 500,   /* room in points[] */
+	PICK_DISTANCE = 5,  /* a press picks a point within this city-block
+	                       distance, in whole pixels */
+};
+
+/* ---- the scene state -------------------------------------------------- */
+extern int windowWidth;        /* drawable width, pixels; follows reshape   */
+extern int windowHeight;       /* drawable height, pixels; follows reshape  */
+extern int selectedPoint;      /* picked index, -1 for none; after a delete
+                                  the index the deleted point had (may equal
+                                  pointCount); inside the array during a drag */
+extern Color backgroundColor;  /* clear colour; the scene is erased in it   */
+extern Color pointColor;       /* markers and circle                        */
+extern bool viewportValid;     /* window has non-zero size: display draws   */
+extern bool verbose;           /* start-up report, reshape line, GL errors  */
+extern double center[2];       /* centre of the last successful fit, pixels */
+extern double radius;          /* radius of the last successful fit, pixels */
+extern Point points[MAX_POINTS]; /* the points, in the order added          */
+extern int pointCount;         /* points in use: points[0 .. pointCount-1]  */
+extern short modifiers;        /* GLUT modifier mask last read: shift 1,
+                                  ctrl 2, alt 4                             */
+
+/* ---- drawing ------------------------------------------------------------ */
+
+/* A point marker (a GL point of size 3) centred on pixel (x, y), in
+ * backgroundColor when erase is true, else pointColor.  Leaves point size 1
+ * and the current colour at the marker's colour. */
+void drawPoint(int x, int y, bool erase);
+
+/* Every marker in index order, then, with three or more points, the circle of
+ * the last successful fit (centre and radius rounded with roundToInt), in the
+ * colour the markers set.  With no points nothing is called at all.
+ *
+ * The circle is drawn clipped: only the pixels of its walk that reach the
+ * window (with a margin of one pixel) are sent, so the cost does not grow
+ * with the radius.  drawScene(false) remembers the rectangle it used, and
+ * drawScene(true) erases with that remembered rectangle, so an erase retraces
+ * exactly the pixels the previous drawing set even if the window changed
+ * size in between.  A fitted centre or radius that is not finite, or beyond
+ * 2^53 in magnitude, draws no circle (no integer circle describes it). */
+void drawScene(bool erase);
+
+/* Show what was drawn into the back buffer, and keep it there: the edit
+ * cycle draws over the last picture, so the back buffer must still hold it
+ * afterwards, which a true swap does not promise (it may leave the back
+ * buffer undefined or holding an older frame).  The back buffer is copied to
+ * the front instead of swapped.  Changes no matrix, colour or point size. */
+void presentFrame();
+
+/* ---- the edit cycle ---------------------------------------------------- */
+
+/* A change to the points, made in the middle of the edit cycle. */
+typedef void (*SceneChange)(double x, double y);
+
+/* Erase, change(x, y), refit, draw, present.  Never clears and never asks
+ * for a redisplay. */
+void editCycle(SceneChange change, double x, double y);
+
+/* With more than two points, fit the circle to all of them; on failure
+ * center and radius keep the last successful fit.  With two or fewer, no
+ * fit runs. */
+void refit();
+
+/* ---- input callbacks --------------------------------------------------- */
+
+/* Left press near a point (city-block <= PICK_DISTANCE, first in index
+ * order) picks it and starts a drag; elsewhere adds a point, unless all
+ * MAX_POINTS are in use (then nothing happens).  Left release ends a drag.
+ * Other buttons do nothing.  Window y counts downwards; the scene's y is
+ * windowHeight - y, so the top row is windowHeight and the bottom row 1. */
+void mouse(int button, int state, int x, int y);
+/* During a drag: moves the picked point to the pointer, unchecked (positions
+ * past the window edge are stored as they come). */
+void motion(int x, int y);
+
+/* ESC with no modifier ends the process (exit 0).  DEL deletes the picked
+ * point, or the last point when none is picked, and prints
+ * "Borrado el punto N" with the index it had; with no points it does
+ * nothing.  Every other key does nothing. */
+void keyboard(unsigned char key, int x, int y);
+/* Alt+F4, with no other modifier, ends the process (exit 0); every other
+ * special key does nothing. */
+void special(int key, int x, int y);
+/* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
+short readModifiers();
+
+#endif

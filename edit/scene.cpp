@@ -1,0 +1,120 @@
+/*
+ * scene.cpp: the scene state, drawing the scene, presenting a frame, and the
+ * edit cycle that every editing callback runs.  See edit.h.
+ */
+#include "edit.h"
+
+#include "fit.h"
+#include "raster.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <type_traits>
+
+static_assert(std::is_standard_layout<Point>::value &&
+                      sizeof(Point) == 2 * sizeof(double),
+              "the fit reads points[] as a flat array of doubles");
+static_assert(sizeof(Color) == 4 * sizeof(float), "glColor4fv reads four floats");
+
+/* ---- the scene state (meanings in edit.h) ------------------------------ */
+int windowWidth = 480;
+int windowHeight = 360;
+int selectedPoint = -1;
+Color backgroundColor = {0.85f, 0.9f, 0.95f, 1.0f};
+Color pointColor = {0.1f, 0.2f, 0.3f, 0.5f};
+bool viewportValid = true;
+bool verbose = true;
+double center[2] = {0, 0};
+double radius = 0;
+Point points[MAX_POINTS];
+int pointCount = 0;
+short modifiers = 0;
+
+/* The rectangle, in scene pixels, that the circle was last drawn clipped to,
+ * so that the erase of the next edit cycle retraces exactly those pixels.
+ * The window plus a margin of one pixel on every side, so that no vertex that
+ * GL could place on a window pixel is left out. */
+static int drawnLeft = -1, drawnBottom = -1, drawnRight = 480, drawnTop = 360;
+
+/* ---- drawing ------------------------------------------------------------ */
+
+void drawPoint(int x, int y, bool erase)
+{
+	glColor4fv(erase ? &backgroundColor.r : &pointColor.r);
+	glPointSize(3.0f);
+	glBegin(GL_POINTS);
+	glVertex2i(x, y);
+	glEnd();
+	glPointSize(1.0f);
+}
+
+/* v rounded like roundToInt (halves away from zero) into 64 bits.  False for
+ * NaN, infinities and magnitudes beyond 2^53, where no integer circle
+ * describes the fit.  Inside the int range the result equals roundToInt's. */
+static bool roundWide(double v, long long *out)
+{
+	if (!(v > -9007199254740992.0 && v < 9007199254740992.0))
+		return false;
+	if (v >= -2147483648.0 && v <= 2147483647.0) {
+		*out = roundToInt(v);
+		return true;
+	}
+	/* From 2^52 on every double is whole (and adding 0.5 could round up);
+	 * below it, v +- 0.5 is exact and truncation rounds as roundToInt. */
+	if (v >= 4503599627370496.0 || v <= -4503599627370496.0)
+		*out = static_cast<long long>(v);
+	else
+		*out = static_cast<long long>(v > 0 ? v + 0.5 : v - 0.5);
+	return true;
+}
+
+void drawScene(bool erase)
+{
+	if (pointCount == 0)
+		return;
+	for (int i = 0; i < pointCount; i++)
+		drawPoint(static_cast<int>(points[i].x), static_cast<int>(points[i].y), erase);
+	if (pointCount <= 2)
+		return;
+	long long cx, cy, r;
+	if (!roundWide(center[0], &cx) || !roundWide(center[1], &cy) ||
+	    !roundWide(radius, &r))
+		return;
+	if (!erase) {
+		drawnLeft = -1;
+		drawnBottom = -1;
+		drawnRight = windowWidth;
+		drawnTop = windowHeight;
+	}
+	drawCircleClipped(cx, cy, r, drawnLeft, drawnBottom, drawnRight, drawnTop);
+}
+
+void presentFrame()
+{
+	/* Copy, do not swap: the back buffer keeps the picture the next edit
+	 * cycle erases from.  Raster position (0, 0) is the bottom-left pixel
+	 * under the one-unit-per-pixel projection, exactly. */
+	glDrawBuffer(GL_FRONT);
+	glRasterPos2i(0, 0);
+	glCopyPixels(0, 0, windowWidth, windowHeight, GL_COLOR);
+	glDrawBuffer(GL_BACK);
+	glFlush();
+}
+
+/* ---- the edit cycle ----------------------------------------------------- */
+
+void refit()
+{
+	if (pointCount > 2)
+		fitSphere(pointCount, &points[0].x, center, &radius, 2);
+}
+
+void editCycle(SceneChange change, double x, double y)
+{
+	drawScene(true);
+	change(x, y);
+	refit();
+	drawScene(false);
+	presentFrame();
+}
