@@ -1,0 +1,81 @@
+// Cost of the circle fit per call and per point, for the point counts a
+// session sees (3 up to the 500-point limit), with whole-number points on a
+// circle in the 480 x 360 window as the mouse delivers them.
+//
+// SerialChain measures the floor that the fit's order-fixed sums set: one
+// chain of dependent additions, one per point, which no schedule can
+// shorten.  The fit's eight chains run side by side, so it can approach, but
+// not beat, this figure.
+#include "fit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<double> circlePoints(int count) {
+    std::vector<double> coords;
+    for (int i = 0; i < count; ++i) {
+        double angle = 6.283185307179586 * i / count + 0.1;
+        coords.push_back(std::floor(240 + 150 * std::cos(angle) + 0.5));
+        coords.push_back(std::floor(180 + 150 * std::sin(angle) + 0.5));
+    }
+    return coords;
+}
+
+void perPoint(benchmark::State &state, int count) {
+    state.counters["ns_per_point"] = benchmark::Counter(
+        count * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_FitCircle(benchmark::State &state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<double> coords = circlePoints(count);
+    double centre[2], radius;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(coords.data());
+        bool ok = fitSphere(count, coords.data(), centre, &radius, 2);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(centre);
+        benchmark::DoNotOptimize(radius);
+    }
+    perPoint(state, count);
+}
+BENCHMARK(BM_FitCircle)->Arg(3)->Arg(10)->Arg(100)->Arg(500);
+
+// The slow case of the collinearity scan: every point is on the line, so it
+// must look at all of them before the fit is refused.
+void BM_FitCollinear(benchmark::State &state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<double> coords;
+    for (int i = 0; i < count; ++i) {
+        coords.push_back(i % 480);
+        coords.push_back((i % 480) * 0.75);
+    }
+    double centre[2], radius;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(coords.data());
+        bool ok = fitSphere(count, coords.data(), centre, &radius, 2);
+        benchmark::DoNotOptimize(ok);
+    }
+    perPoint(state, count);
+}
+BENCHMARK(BM_FitCollinear)->Arg(500);
+
+// One chain of dependent additions over the same data: sum = x[i] + sum.
+void BM_SerialChain(benchmark::State &state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<double> coords = circlePoints(count);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(coords.data());
+        double sum = 0.0;
+        for (int i = 0; i < count; ++i) sum = coords[2 * i] + sum;
+        benchmark::DoNotOptimize(sum);
+    }
+    perPoint(state, count);
+}
+BENCHMARK(BM_SerialChain)->Arg(500);
+
+}  // namespace

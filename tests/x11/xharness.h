@@ -1,0 +1,193 @@
+/*
+ * xharness: drive the real orbelanza binary under a private Xvfb.
+ *
+ * A test starts its own X server (startXServer), starts the program on it
+ * (startProgram) with standard output and standard error captured through
+ * pipes, finds its window by title, sends real input through XTEST, reads the
+ * window back with XGetImage, and stops everything again.  Every wait is
+ * bounded; stopProgram and stopXServer kill what is left and reap it, and are
+ * safe to call twice.  Children get SIGKILL when the test process dies, so
+ * nothing outlives a crashed or timed-out test.
+ *
+ * Pictures are RGB, top row first, as X delivers them.  Pixel comparisons use
+ * a colour distance (GL points erased in the background colour may come out
+ * one step per channel off the clear colour).
+ *
+ * X errors on the harness's connection (for instance a window that went away
+ * with its process) are recorded, not fatal: the call that met one reports
+ * failure (an empty Picture, false).  Stop the server only with stopXServer,
+ * which closes the harness's connection first (Xlib ends a process whose
+ * connection breaks).
+ *
+ * Scene coordinates are the program's: x to the right, y upwards, a press at
+ * window (x, y) stores (x, windowHeight - y).  A marker at scene (x, y) covers
+ * columns x-1..x+1 and bottom-up rows y-1..y+1, a circle pixel at (x, y)
+ * column x and bottom-up row y; bottom-up row b is picture row height-1-b.
+ */
+#ifndef ORBELANZA_XHARNESS_H
+#define ORBELANZA_XHARNESS_H
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct XServer {
+	pid_t pid = -1;
+	int number = -1;       /* display number */
+	std::string name;      /* ":N" */
+	std::string tmpDir;    /* private scratch: XKB copy, server log */
+	std::string xkbDir;    /* copied XKB data without server keys, or "" */
+	Display *dpy = nullptr;/* the harness's own connection */
+};
+
+/* Starts Xvfb -noreset on a free display (-displayfd: the server picks the
+ * number, so tests can run side by side) with a width x height x 24 screen.
+ * With serverKeysOff, Xvfb gets a copy of the XKB data in which Ctrl+Alt+Fn
+ * are plain keys (so Ctrl+Alt+F4 reaches the client).  False on failure
+ * (within timeoutMs); the server is then already stopped. */
+bool startXServer(XServer *server, int width = 1280, int height = 1024,
+                  bool serverKeysOff = true, int timeoutMs = 10000);
+void stopXServer(XServer *server);
+
+struct Program {
+	pid_t pid = -1;
+	int outFd = -1;        /* read end of the program's stdout */
+	int errFd = -1;        /* read end of the program's stderr */
+	std::string out;       /* everything read from stdout so far */
+	std::string err;       /* everything read from stderr so far */
+	Window window = 0;     /* the program's top-level window */
+	Display *dpy = nullptr;/* the server's harness connection */
+	int exitStatus = -1;   /* after the process ended: raw wait status */
+	bool exited = false;
+};
+
+/* The orbelanza built next to the tests. */
+std::string programPath();
+
+/* Starts `path` (default: programPath()) on the server, with extra
+ * environment entries "NAME=value" and an optional command prefix (e.g.
+ * {"valgrind", "--error-exitcode=9"}); waits until its window titled
+ * "Orbelanza aproximante" is mapped and the "reshape 480x360" line has been
+ * read.  The first frame may still be on its way: wait for it with
+ * waitForPicture.  False on timeout (the process is then stopped). */
+bool startProgram(Program *program, XServer *server,
+                  const std::vector<std::string> &env = {},
+                  const std::vector<std::string> &prefix = {},
+                  const std::string &path = "", int timeoutMs = 15000);
+/* Kills (SIGKILL, the whole process group) if still running and reaps;
+ * reads what is left of both pipes first. */
+void stopProgram(Program *program);
+/* Reads whatever stdout and stderr have; returns program->out. */
+const std::string &readOutput(Program *program);
+/* Waits until program->out contains text at or after offset from, or
+ * timeout. */
+bool waitForOutput(Program *program, const std::string &text, int timeoutMs = 5000,
+                   size_t from = 0);
+/* Waits for the process to end, reading its output meanwhile; true if it
+ * ended within timeoutMs (exitStatus then holds the wait status). */
+bool waitExit(Program *program, int timeoutMs = 5000);
+bool isRunning(Program *program);
+/* Sanitizer or valgrind reports in what the program wrote to stderr. */
+bool hasSanitizerReport(const Program &program);
+
+/* ---- the window --------------------------------------------------------- */
+/* Position on the root window and size; false if the window is gone. */
+bool windowGeometry(Program *program, int *x, int *y, int *width, int *height);
+std::string windowTitle(Program *program);
+
+/* ---- input (real X events through XTEST), coordinates in the window ---- */
+/* Moves the pointer to window position (x, y), which may lie outside the
+ * window (during a drag the events still go to it). */
+void movePointer(Program *program, int x, int y);
+void pressButton(Program *program, int button);   /* 1 left, 2 middle, 3 right */
+void releaseButton(Program *program, int button);
+/* movePointer, press, release. */
+void clickAt(Program *program, int x, int y, int button = 1);
+/* Presses the modifiers (keysyms, e.g. XK_Alt_L), taps key, releases them in
+ * reverse order.  Focuses the window first. */
+void tapKey(Program *program, unsigned long keysym,
+            const std::vector<unsigned long> &modifiers = {});
+/* Resizes the window (no window manager: XResizeWindow) and waits for the
+ * "reshape WxH" line (after the output read so far). */
+bool resizeWindow(Program *program, int width, int height, int timeoutMs = 5000);
+/* Makes the X server process everything sent so far. */
+void flushInput(Program *program);
+/* Asks the server to expose the whole window, so that the program redraws it
+ * in full (display: clear, draw the scene). */
+void exposeWindow(Program *program);
+
+/* ---- pictures ----------------------------------------------------------- */
+struct Picture {
+	int width = 0, height = 0;
+	std::vector<unsigned char> rgb; /* 3 bytes a pixel, top row first */
+};
+struct Rgb {
+	int r, g, b;
+};
+const Rgb BACKGROUND = {217, 230, 242};
+const Rgb INK = {26, 51, 77};
+
+/* The window's contents; an empty Picture if it cannot be read. */
+Picture grabWindow(Program *program);
+Rgb pixelAt(const Picture &picture, int column, int row); /* row top-down */
+
+/* Scene points (x, y) as the program stores them (y up, origin bottom left)
+ * and the drawn circle's pixels, rendered the way the program draws them:
+ * background, a 3x3 marker per point, one pixel per circle vertex; window
+ * of width x height. */
+struct ScenePixel {
+	long long x, y;
+};
+Picture modelPicture(int width, int height, const std::vector<ScenePixel> &points,
+                     const std::vector<ScenePixel> &circlePixels);
+/* The pixels of the midpoint circle walk of centre (cx, cy) and radius r
+ * that fall inside a width x height window (scene coordinates), computed by
+ * the harness's own reference walk (exact wide arithmetic), not by the
+ * program's rasterizer.  The walk takes about 0.71 r steps: meant for
+ * radii of window size, not for near-collinear fits millions of pixels
+ * wide. */
+std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r,
+                                              int width, int height);
+/* What the program draws for these points: with three or more, fitSphere on
+ * them; on success *cx, *cy, *r get the centre and radius rounded halves
+ * away from zero, and true is returned.  (The caller keeps the last
+ * successful fit when it fails, as the program does.) */
+bool referenceFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy,
+                  long long *r);
+
+/* The program's scene as the tests expect it, kept alongside the real one:
+ * the points, the selection and the last successful fit (initially centre
+ * (0, 0), radius 0).  The functions follow the editing rules: an add or a
+ * move refits with three or more points, a deletion removes the picked or
+ * the last point and refits only while more than two remain. */
+struct SceneModel {
+	std::vector<ScenePixel> points;
+	int selected = -1;
+	long long cx = 0, cy = 0, r = 0;
+};
+void modelRefit(SceneModel *model);
+void modelAdd(SceneModel *model, long long x, long long y);
+void modelMove(SceneModel *model, int index, long long x, long long y);
+/* Returns the index the deleted point had (what the program prints), or -1
+ * with no points (nothing happens). */
+int modelDelete(SceneModel *model);
+/* The picture of the model: markers, and the circle from three points on. */
+Picture scenePicture(const SceneModel &model, int width, int height);
+
+/* Number of pixels farther than tolerance (max channel difference) apart;
+ * different sizes count as all differing. */
+long countDifferences(const Picture &a, const Picture &b, int tolerance = 3);
+/* Polls grabWindow until it matches expected (no differing pixel), then
+ * checks it once more after settleMs; false on timeout.  *last gets the
+ * final grab. */
+bool waitForPicture(Program *program, const Picture &expected, int timeoutMs = 5000,
+                    Picture *last = nullptr, int settleMs = 50);
+/* Writes a picture as a binary PPM (for looking at failures). */
+void savePPM(const Picture &picture, const std::string &path);
+
+/* Sleeps ms milliseconds. */
+void sleepMs(int ms);
+
+#endif
