@@ -27,7 +27,7 @@ std::vector<double> circlePoints(int count) {
 
 void perPoint(benchmark::State &state, int count) {
     state.counters["ns_per_point"] = benchmark::Counter(
-        count * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FitCircle(benchmark::State &state) {
@@ -51,8 +51,8 @@ void BM_FitCollinear(benchmark::State &state) {
     const int count = static_cast<int>(state.range(0));
     std::vector<double> coords;
     for (int i = 0; i < count; ++i) {
-        coords.push_back(i % 480);
-        coords.push_back((i % 480) * 0.75);
+        coords.push_back(4 * (i % 120));
+        coords.push_back(3 * (i % 120));
     }
     double centre[2], radius;
     for (auto _ : state) {
@@ -63,6 +63,25 @@ void BM_FitCollinear(benchmark::State &state) {
     perPoint(state, count);
 }
 BENCHMARK(BM_FitCollinear)->Arg(500);
+
+// The same for a line through fractional points, which the exact expansion
+// arithmetic decides (the program itself only passes whole numbers).
+void BM_FitCollinearFractional(benchmark::State &state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<double> coords;
+    for (int i = 0; i < count; ++i) {
+        coords.push_back(i % 480);
+        coords.push_back((i % 480) * 0.75 + 0.125);
+    }
+    double centre[2], radius;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(coords.data());
+        bool ok = fitSphere(count, coords.data(), centre, &radius, 2);
+        benchmark::DoNotOptimize(ok);
+    }
+    perPoint(state, count);
+}
+BENCHMARK(BM_FitCollinearFractional)->Arg(500);
 
 // One chain of dependent additions over the same data: sum = x[i] + sum.
 void BM_SerialChain(benchmark::State &state) {

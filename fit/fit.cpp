@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 /* The results are fixed to the last bit only if every operation is rounded
  * on its own, as written.  Refuse builds that would change that. */
@@ -15,6 +16,9 @@
 #endif
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
+#endif
+#if !defined(__GNUC__)
+#error "fit uses the GCC/Clang vector extension for its paired sums"
 #endif
 
 namespace {
@@ -109,16 +113,14 @@ bool orientationNonZeroExact(const double *a, const double *b, const double *c) 
     return false;
 }
 
-/* True only when a, b and c are certainly not on one line. */
-bool orientationNonZero(const double *a, const double *b, const double *c) {
-    if (isSmallWhole(a[0]) && isSmallWhole(a[1]) && isSmallWhole(b[0]) &&
-        isSmallWhole(b[1]) && isSmallWhole(c[0]) && isSmallWhole(c[1])) {
+/* True only when a, b and c are certainly not on one line; abSmallWhole
+ * tells that all four coordinates of a and b pass isSmallWhole. */
+bool orientationNonZero(const double *a, const double *b, bool abSmallWhole, const double *c) {
+    if (abSmallWhole && isSmallWhole(c[0]) && isSmallWhole(c[1])) {
         double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
         return cross != 0.0;
     }
-    if (!(inExactRange(a[0]) && inExactRange(a[1]) && inExactRange(b[0]) &&
-          inExactRange(b[1]) && inExactRange(c[0]) && inExactRange(c[1])))
-        return false;
+    if (!(inExactRange(c[0]) && inExactRange(c[1]))) return false; /* a, b: checked */
     return orientationNonZeroExact(a, b, c);
 }
 
@@ -143,9 +145,11 @@ bool certainlyNotCollinear(int count, const double *coords) {
     }
     if (second >= count) return false;
     const double *other = coords + 2 * static_cast<std::size_t>(second);
+    const bool smallWhole = isSmallWhole(anchor[0]) && isSmallWhole(anchor[1]) &&
+                            isSmallWhole(other[0]) && isSmallWhole(other[1]);
     for (int i = second + 1; i < count; ++i) {
         const double *p = coords + 2 * static_cast<std::size_t>(i);
-        if (orientationNonZero(anchor, other, p)) return true;
+        if (orientationNonZero(anchor, other, smallWhole, p)) return true;
     }
     return false;
 }
@@ -227,24 +231,28 @@ bool fitSphere(int count, const double *coords, double *centerOut,
      * in the same order as M[0][1], M[0][2], M[1][2], so they are the same
      * doubles.  Each sum is its own serial chain in point order; the chains
      * are independent, which lets them run side by side without any
-     * reordering. */
-    double sxx = 0.0, sxy = 0.0, sx = 0.0, syy = 0.0, sy = 0.0;
-    double sqx = 0.0, sqy = 0.0, sq = 0.0;
+     * reordering.  The x and y chains of the same kind share the two lanes
+     * of one vector (x*x beside y*y, x beside y, q*x beside q*y): a lane is
+     * an ordinary double operation rounded by itself, so every chain is
+     * still its own sum in point order, with half the instructions. */
+    typedef double Pair __attribute__((vector_size(16)));
+    Pair sumSquares = {0.0, 0.0}, sumCoords = {0.0, 0.0}, sumQCoords = {0.0, 0.0};
+    double sxy = 0.0, sq = 0.0;
     for (int i = 0; i < count; ++i) {
-        const double x = coords[2 * static_cast<std::size_t>(i)];
-        const double y = coords[2 * static_cast<std::size_t>(i) + 1];
-        const double xx = x * x;
-        const double yy = y * y;
-        const double q = yy + xx;
-        sxx = xx + sxx;
-        sxy = x * y + sxy;
-        sx = x + sx;
-        sqx = q * x + sqx;
-        syy = yy + syy;
-        sy = y + sy;
-        sqy = q * y + sqy;
+        Pair p;
+        std::memcpy(&p, coords + 2 * static_cast<std::size_t>(i), sizeof p);
+        const Pair squares = p * p;
+        const double q = squares[1] + squares[0];
+        const Pair qq = {q, q};
+        sumSquares = squares + sumSquares;
+        sxy = p[0] * p[1] + sxy;
+        sumCoords = p + sumCoords;
+        sumQCoords = qq * p + sumQCoords;
         sq = q + sq;
     }
+    const double sxx = sumSquares[0], syy = sumSquares[1];
+    const double sx = sumCoords[0], sy = sumCoords[1];
+    const double sqx = sumQCoords[0], sqy = sumQCoords[1];
     const double m[9] = {sxx, sxy, sx, sxy, syy, sy, sx, sy, static_cast<double>(count)};
     const double v[3] = {sqx, sqy, sq};
 

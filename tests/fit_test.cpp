@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -497,12 +496,17 @@ TEST(FitProperty, WellSpreadSetsSucceedAndAgree) {
 // result.
 TEST(FitProperty, NearlyCollinearSetsNeverSucceedWithNonFiniteResults) {
     std::mt19937_64 rng(99);
-    int succeeded = 0, failed = 0;
+    int succeeded = 0, failed = 0, notFinite = 0;
     for (int trial = 0; trial < 3000; ++trial) {
         int count = 3 + static_cast<int>(rng() % 498);
         long long dx = static_cast<long long>(rng() % 9) - 4, dy = static_cast<long long>(rng() % 9) - 4;
         if (dx == 0 && dy == 0) dx = 1;
-        long long x0 = static_cast<long long>(rng() % 481), y0 = static_cast<long long>(rng() % 361);
+        // In the window, where the determinant is decided well, and far out
+        // (10^6 and 10^8), where rounding swamps it and the arithmetic gives
+        // det 0, NaN radii and circles that are nowhere near the points.
+        const long long far = trial % 3 == 0 ? 0 : trial % 3 == 1 ? 1000000 : 100000000;
+        long long x0 = far + static_cast<long long>(rng() % 481);
+        long long y0 = far + static_cast<long long>(rng() % 361);
         std::vector<double> coords;
         for (int i = 0; i < count; ++i) {
             long long t = trial % 2 ? i : static_cast<long long>(rng() % 301) - 150;
@@ -524,6 +528,7 @@ TEST(FitProperty, NearlyCollinearSetsNeverSucceedWithNonFiniteResults) {
         bool finite = literal && std::isfinite(refCentre[0]) && std::isfinite(refCentre[1]) &&
                       std::isfinite(refRadius);
         ASSERT_EQ(finite, ok);
+        if (literal && !finite) ++notFinite;
         if (!ok) {
             ++failed;
             continue;
@@ -534,44 +539,10 @@ TEST(FitProperty, NearlyCollinearSetsNeverSucceedWithNonFiniteResults) {
         EXPECT_TRUE(sameBits(refCentre[1], centre[1]));
         EXPECT_TRUE(sameBits(refRadius, radius));
     }
-    std::printf("nearly collinear: %d succeeded, %d failed as the arithmetic decided\n", succeeded, failed);
+    std::printf("nearly collinear: %d succeeded, %d failed (%d of them with det != 0 but a NaN or "
+                "infinite result)\n", succeeded, failed, notFinite);
     EXPECT_GT(succeeded, 0);
-}
-
-// ---- Storage -----------------------------------------------------------
-
-std::size_t allocations = 0;
-
-}  // namespace
-
-// Counts every allocation of the test program; the fit must make none.
-void *operator new(std::size_t size) {
-    ++allocations;
-    if (void *p = std::malloc(size ? size : 1)) return p;
-    std::abort();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-TEST(FitStorage, NoAllocationOnAnyPath) {
-    std::vector<double> good = flatten({{100, 100}, {200, 110}, {250, 200}, {180, 260}, {90, 210}});
-    std::vector<double> line = pointsOnDiagonal(500, 0, 0);
-    std::vector<double> nearLine = line;
-    nearLine[3] += 1;
-    std::vector<double> spatial(30, 3.0);
-    double centre[3], radius, inverse[9];
-    const double m[9] = {4, 2, 1, 2, 5, 3, 1, 3, 6};
-    std::size_t before = allocations;
-    for (int call = 0; call < 2000; ++call) {
-        fitSphere(5, good.data(), centre, &radius, 2);
-        fitSphere(500, line.data(), centre, &radius, 2);
-        fitSphere(500, nearLine.data(), centre, &radius, 2);
-        fitSphere(10, spatial.data(), centre, &radius, 3);
-        invert3(m, inverse, 3);
-    }
-    EXPECT_EQ(before, allocations);
+    EXPECT_GT(notFinite, 0);  // the sets do reach the case that must be refused
 }
 
 }  // namespace

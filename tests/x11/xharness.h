@@ -27,11 +27,15 @@
 #ifndef ORBELANZA_XHARNESS_H
 #define ORBELANZA_XHARNESS_H
 
-#include <X11/Xlib.h>
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+/* Xlib's types by their own names, without Xlib.h: its macros (None, Bool,
+ * Status, True) would clash with the tests' other headers.  A Window is an
+ * XID, an unsigned long. */
+typedef struct _XDisplay Display;
 
 struct XServer {
 	pid_t pid = -1;
@@ -57,13 +61,14 @@ struct Program {
 	int errFd = -1;        /* read end of the program's stderr */
 	std::string out;       /* everything read from stdout so far */
 	std::string err;       /* everything read from stderr so far */
-	Window window = 0;     /* the program's top-level window */
+	unsigned long window = 0; /* the program's top-level window (Window) */
 	Display *dpy = nullptr;/* the server's harness connection */
 	int exitStatus = -1;   /* after the process ended: raw wait status */
 	bool exited = false;
 };
 
-/* The orbelanza built next to the tests. */
+/* The program under test: $ORBELANZA_BINARY when set (to run the same tests
+ * against another build of it), else the orbelanza built next to the tests. */
 std::string programPath();
 
 /* Starts `path` (default: programPath()) on the server, with extra
@@ -109,13 +114,22 @@ void clickAt(Program *program, int x, int y, int button = 1);
  * reverse order.  Focuses the window first. */
 void tapKey(Program *program, unsigned long keysym,
             const std::vector<unsigned long> &modifiers = {});
+/* Whether a key chord reaches X clients on this server at all: the harness
+ * maps a window of its own, focuses it, sends the chord and looks for the
+ * key's KeyPress with the modifiers' state bits.  (Ctrl+Alt+Fn are taken by
+ * the server unless startXServer ran with serverKeysOff.)  Moves the focus:
+ * focus the program again before sending it keys (tapKey does). */
+bool chordReachesClients(XServer *server, unsigned long keysym,
+                         const std::vector<unsigned long> &modifiers, int timeoutMs = 2000);
 /* Resizes the window (no window manager: XResizeWindow) and waits for the
  * "reshape WxH" line (after the output read so far). */
 bool resizeWindow(Program *program, int width, int height, int timeoutMs = 5000);
 /* Makes the X server process everything sent so far. */
 void flushInput(Program *program);
-/* Asks the server to expose the whole window, so that the program redraws it
- * in full (display: clear, draw the scene). */
+/* Paints the whole window red from the harness's own connection, then asks
+ * the server to expose it, so that the program redraws it in full (display:
+ * clear, draw the scene).  Only that redraw brings the scene's picture back,
+ * so waiting for it afterwards proves the redraw happened. */
 void exposeWindow(Program *program);
 
 /* ---- pictures ----------------------------------------------------------- */
@@ -132,6 +146,8 @@ const Rgb INK = {26, 51, 77};
 /* The window's contents; an empty Picture if it cannot be read. */
 Picture grabWindow(Program *program);
 Rgb pixelAt(const Picture &picture, int column, int row); /* row top-down */
+/* No channel farther apart than tolerance. */
+bool sameColor(Rgb a, Rgb b, int tolerance = 3);
 
 /* Scene points (x, y) as the program stores them (y up, origin bottom left)
  * and the drawn circle's pixels, rendered the way the program draws them:

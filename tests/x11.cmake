@@ -1,0 +1,17 @@
+# End-to-end tests: the real orbelanza under a private Xvfb (one per test,
+# on a display the server picks), driven by XTEST, read back by XGetImage.
+find_package(X11 REQUIRED COMPONENTS Xtst)
+
+add_library(xharness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/x11/xharness.cpp)
+target_include_directories(xharness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/x11)
+target_link_libraries(xharness PUBLIC X11::X11 X11::Xtst fit raster)
+target_compile_definitions(xharness PRIVATE ORBELANZA_BINARY="$<TARGET_FILE:orbelanza>")
+add_dependencies(xharness orbelanza)
+
+# The GoogleTest fixture and steps shared by the end-to-end tests.
+add_library(x11session STATIC ${CMAKE_CURRENT_SOURCE_DIR}/x11/session.cpp)
+target_link_libraries(x11session PUBLIC xharness GTest::gtest)
+
+orbelanza_test(x11_window_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/window_test.cpp LIBS x11session)
+orbelanza_test(x11_mouse_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/mouse_test.cpp LIBS x11session)
+orbelanza_test(x11_keyboard_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/keyboard_test.cpp LIBS x11session)

@@ -1,0 +1,93 @@
+/*
+ * session.cpp: the end-to-end session fixture and its steps.  See session.h.
+ */
+#include "session.h"
+
+#include <X11/keysym.h>
+
+#include <cctype>
+
+void Session::SetUp()
+{
+	ASSERT_TRUE(startXServer(&server)) << "Xvfb did not start";
+	ASSERT_TRUE(startProgram(&program, &server))
+		<< "orbelanza did not come up; stdout:\n" << program.out << "\nstderr:\n" << program.err;
+	ASSERT_NO_FATAL_FAILURE(expectScene(this, "first frame", false));
+}
+
+void Session::TearDown()
+{
+	stopProgram(&program);
+	EXPECT_FALSE(hasSanitizerReport(program)) << program.err;
+	stopXServer(&server);
+}
+
+long long sceneY(const Session *s, int y)
+{
+	return static_cast<long long>(s->height) - y;
+}
+
+/* A file name for a failing picture: the test's name and the step. */
+static std::string failureFile(const std::string &what, const char *kind)
+{
+	const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+	std::string name = std::string(info ? info->test_suite_name() : "x11") + "." +
+	                   (info ? info->name() : "") + "-" + what + "-" + kind + ".ppm";
+	for (char &c : name)
+		if (!isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+			c = '_';
+	return name;
+}
+
+void expectScene(Session *s, const std::string &what, bool redraw, int timeoutMs)
+{
+	Picture expected = scenePicture(s->model, s->width, s->height);
+	Picture incremental;
+	bool shown = waitForPicture(&s->program, expected, timeoutMs, &incremental);
+	if (!shown) {
+		savePPM(incremental, failureFile(what, "window"));
+		savePPM(expected, failureFile(what, "expected"));
+	}
+	ASSERT_TRUE(shown) << what << ": " << countDifferences(incremental, expected)
+	                   << " pixels differ from the expected scene";
+	if (!redraw)
+		return;
+	exposeWindow(&s->program);
+	Picture redrawn;
+	bool again = waitForPicture(&s->program, expected, 5000, &redrawn);
+	if (!again)
+		savePPM(redrawn, failureFile(what, "redrawn"));
+	ASSERT_TRUE(again) << what << ": the full redraw differs from the expected scene in "
+	                   << countDifferences(redrawn, expected) << " pixels";
+	EXPECT_EQ(countDifferences(incremental, redrawn), 0)
+		<< what << ": incremental picture and full redraw differ";
+}
+
+void expectUnchanged(Session *s, const std::string &what, size_t outSize, int ms)
+{
+	sleepMs(ms);
+	readOutput(&s->program);
+	ASSERT_TRUE(isRunning(&s->program)) << what << ": the program ended";
+	EXPECT_EQ(s->program.out.substr(outSize), "") << what << ": unexpected output";
+	Picture expected = scenePicture(s->model, s->width, s->height);
+	Picture now = grabWindow(&s->program);
+	EXPECT_EQ(countDifferences(now, expected), 0) << what << ": the picture changed";
+}
+
+void addPoint(Session *s, int x, int y)
+{
+	clickAt(&s->program, x, y);
+	modelAdd(&s->model, x, sceneY(s, y));
+}
+
+void deleteAndExpect(Session *s, const std::string &what)
+{
+	size_t from = readOutput(&s->program).size();
+	int index = modelDelete(&s->model);
+	tapKey(&s->program, XK_Delete);
+	std::string line = "Borrado el punto " + std::to_string(index) + "\n";
+	ASSERT_TRUE(waitForOutput(&s->program, line, 5000, from))
+		<< what << ": expected \"" << line << "\", got \"" << s->program.out.substr(from) << "\"";
+	EXPECT_EQ(s->program.out.substr(from), line) << what;
+	ASSERT_NO_FATAL_FAILURE(expectScene(s, what));
+}

@@ -1,0 +1,108 @@
+/*
+ * The real program's window and console at start-up and on a resize.
+ */
+#include "session.h"
+
+#include <sstream>
+#include <vector>
+
+static std::vector<std::string> lines(const std::string &text)
+{
+	std::vector<std::string> out;
+	std::istringstream in(text);
+	std::string line;
+	while (std::getline(in, line))
+		out.push_back(line);
+	return out;
+}
+
+static bool isDecimal(const std::string &s)
+{
+	if (s.empty())
+		return false;
+	size_t i = s[0] == '-' ? 1 : 0;
+	if (i == s.size())
+		return false;
+	for (; i < s.size(); i++)
+		if (s[i] < '0' || s[i] > '9')
+			return false;
+	return true;
+}
+
+using WindowTest = Session;
+
+/* Placement, size and title of the window (no window manager moves it), the
+ * nineteen-line report and the first reshape line, nothing else, and a frame
+ * cleared to the background (SetUp waited for it). */
+TEST_F(WindowTest, StartsWithItsWindowReportAndClearedFrame)
+{
+	int x, y, w, h;
+	ASSERT_TRUE(windowGeometry(&program, &x, &y, &w, &h));
+	EXPECT_EQ(x, 50);
+	EXPECT_EQ(y, 50);
+	EXPECT_EQ(w, 480);
+	EXPECT_EQ(h, 360);
+	EXPECT_EQ(windowTitle(&program), "Orbelanza aproximante");
+
+	readOutput(&program);
+	std::vector<std::string> got = lines(program.out);
+	ASSERT_EQ(got.size(), 20u) << program.out;
+	EXPECT_EQ(program.out.back(), '\n');
+	static const char *const labels[6] = {
+		"Vendor:         ", "Renderer:       ", "GL_Version:     ",
+		"GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
+	};
+	for (int i = 0; i < 6; i++) {
+		EXPECT_EQ(std::string(labels[i]).size(), 16u);
+		EXPECT_EQ(got[i].compare(0, 16, labels[i]), 0) << "line " << i << ": " << got[i];
+	}
+	/* Mesa answers every string query; the version lines are never empty. */
+	EXPECT_GT(got[2].size(), 16u) << got[2];
+	EXPECT_GT(got[4].size(), 16u) << got[4];
+	static const char *const names[13] = {
+		"GL_DOUBLEBUFFER",     "GL_STEREO",          "GL_AUX_BUFFERS",
+		"GL_RED_BITS",         "GL_GREEN_BITS",      "GL_BLUE_BITS",
+		"GL_ALPHA_BITS",       "GL_DEPTH_BITS",      "GL_STENCIL_BITS",
+		"GL_ACCUM_RED_BITS",   "GL_ACCUM_GREEN_BITS", "GL_ACCUM_BLUE_BITS",
+		"GL_ACCUM_ALPHA_BITS",
+	};
+	for (int i = 0; i < 13; i++) {
+		const std::string &line = got[6 + i];
+		std::string prefix = std::string(names[i]) + ": ";
+		ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+		EXPECT_TRUE(isDecimal(line.substr(prefix.size()))) << line;
+	}
+	EXPECT_EQ(got[6], "GL_DOUBLEBUFFER: 1");
+	EXPECT_EQ(got[19], "reshape 480x360");
+
+	Picture frame = grabWindow(&program);
+	ASSERT_EQ(frame.width, 480);
+	ASSERT_EQ(frame.height, 360);
+	for (int row : {0, 179, 359})
+		for (int column : {0, 239, 479}) {
+			Rgb p = pixelAt(frame, column, row);
+			EXPECT_EQ(p.r, BACKGROUND.r);
+			EXPECT_EQ(p.g, BACKGROUND.g);
+			EXPECT_EQ(p.b, BACKGROUND.b);
+		}
+}
+
+/* A resize of the real window prints its line and the program redraws the
+ * whole, larger or smaller, window (a stale projection or a viewport left at
+ * the old size would leave part of it red after the forced redraw). */
+TEST_F(WindowTest, ResizePrintsReshapeAndRedrawsTheWholeWindow)
+{
+	const struct {
+		int w, h;
+	} sizes[] = {{640, 480}, {200, 150}, {480, 360}, {1, 1}};
+	for (const auto &size : sizes) {
+		SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+		size_t from = readOutput(&program).size();
+		ASSERT_TRUE(resizeWindow(&program, size.w, size.h));
+		EXPECT_EQ(program.out.substr(from),
+		          "reshape " + std::to_string(size.w) + "x" + std::to_string(size.h) + "\n");
+		width = size.w;
+		height = size.h;
+		ASSERT_NO_FATAL_FAILURE(expectScene(this, "after resize"));
+	}
+}

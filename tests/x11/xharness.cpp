@@ -1,0 +1,933 @@
+/*
+ * xharness.cpp: private Xvfb, the real program, XTEST input, XGetImage
+ * read-back and the reference pictures.  See xharness.h.
+ */
+#include "xharness.h"
+
+#include "fit.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef ORBELANZA_BINARY
+#define ORBELANZA_BINARY "orbelanza"
+#endif
+
+namespace fs = std::filesystem;
+
+static const char *const WINDOW_TITLE = "Orbelanza aproximante";
+
+/* ---- time and processes ------------------------------------------------- */
+
+static long long nowMs()
+{
+	struct timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void sleepMs(int ms)
+{
+	struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+	while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+	}
+}
+
+/* Builds argv/envp for execve before the fork: the child must only exec. */
+struct ExecArgs {
+	std::vector<std::string> strings;
+	std::vector<char *> argv;
+};
+
+static void fillArgv(ExecArgs *a, const std::vector<std::string> &args)
+{
+	a->strings = args;
+	a->argv.clear();
+	for (std::string &s : a->strings)
+		a->argv.push_back(&s[0]);
+	a->argv.push_back(nullptr);
+}
+
+/* In the child, right after fork: die with the test process (a failed or
+ * timed-out test must leave nothing running), own process group so that a
+ * kill reaches a wrapper's children too. */
+static void childSetup()
+{
+	prctl(PR_SET_PDEATHSIG, SIGKILL);
+	setpgid(0, 0);
+}
+
+/* Kills the process group, then reaps within a bound. */
+static int killAndReap(pid_t pid)
+{
+	int status = -1;
+	if (pid <= 0)
+		return status;
+	kill(-pid, SIGKILL);
+	kill(pid, SIGKILL);
+	for (int i = 0; i < 500; i++) {
+		pid_t r = waitpid(pid, &status, WNOHANG);
+		if (r == pid || (r < 0 && errno == ECHILD))
+			return status;
+		sleepMs(10);
+	}
+	return status;
+}
+
+/* ---- the X server ------------------------------------------------------- */
+
+/* Set by the harness's error handler; read and cleared around calls that
+ * may meet a vanished window. */
+static bool xErrorSeen = false;
+
+static int recordXError(Display *, XErrorEvent *)
+{
+	xErrorSeen = true;
+	return 0;
+}
+
+/* The XKB data with Ctrl+Alt+Fn as plain keys: the server's fkey2vt actions
+ * replaced by none, so those chords reach clients. */
+static bool copyXkbWithoutServerKeys(const std::string &to)
+{
+	std::error_code ec;
+	fs::copy("/usr/share/X11/xkb", to,
+	         fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+	if (ec)
+		return false;
+	std::string pcPath = to + "/symbols/pc";
+	std::ifstream in(pcPath);
+	if (!in)
+		return false;
+	std::stringstream text;
+	text << in.rdbuf();
+	in.close();
+	std::string s = text.str();
+	const std::string from = "srvr_ctrl(fkey2vt)", into = "srvr_ctrl(no_srvr_keys)";
+	size_t at = s.find(from);
+	if (at == std::string::npos)
+		return false;
+	s.replace(at, from.size(), into);
+	std::ofstream out(pcPath, std::ios::trunc);
+	out << s;
+	return static_cast<bool>(out);
+}
+
+bool startXServer(XServer *server, int width, int height, bool serverKeysOff, int timeoutMs)
+{
+	char tmpl[] = "/tmp/xharness-XXXXXX";
+	if (!mkdtemp(tmpl))
+		return false;
+	server->tmpDir = tmpl;
+	server->xkbDir.clear();
+	if (serverKeysOff) {
+		server->xkbDir = server->tmpDir + "/xkb";
+		if (!copyXkbWithoutServerKeys(server->xkbDir)) {
+			stopXServer(server);
+			return false;
+		}
+	}
+
+	int fds[2];
+	if (pipe2(fds, O_CLOEXEC) != 0) {
+		stopXServer(server);
+		return false;
+	}
+	std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]),
+	                                  "-noreset", "-nolisten", "tcp", "-ac",
+	                                  "-screen", "0",
+	                                  std::to_string(width) + "x" + std::to_string(height) + "x24"};
+	if (serverKeysOff) {
+		args.push_back("-xkbdir");
+		args.push_back(server->xkbDir);
+	}
+	ExecArgs a;
+	fillArgv(&a, args);
+	std::string logPath = server->tmpDir + "/xvfb.log";
+
+	pid_t pid = fork();
+	if (pid < 0) {
+		close(fds[0]);
+		close(fds[1]);
+		stopXServer(server);
+		return false;
+	}
+	if (pid == 0) {
+		childSetup();
+		/* The display fd must survive exec; the log keeps the server's
+		 * complaints out of the test output. */
+		fcntl(fds[1], F_SETFD, 0);
+		int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if (log >= 0) {
+			dup2(log, 1);
+			dup2(log, 2);
+		}
+		execvp("Xvfb", a.argv.data());
+		_exit(127);
+	}
+	close(fds[1]);
+	server->pid = pid;
+
+	/* The server writes its display number once it accepts connections. */
+	std::string number;
+	long long deadline = nowMs() + timeoutMs;
+	while (number.find('\n') == std::string::npos) {
+		long long left = deadline - nowMs();
+		if (left <= 0)
+			break;
+		struct pollfd p = {fds[0], POLLIN, 0};
+		int n = poll(&p, 1, static_cast<int>(left));
+		if (n <= 0)
+			continue;
+		char buf[32];
+		ssize_t got = read(fds[0], buf, sizeof buf);
+		if (got <= 0)
+			break; /* the server ended before it was ready */
+		number.append(buf, static_cast<size_t>(got));
+	}
+	close(fds[0]);
+	if (number.find('\n') == std::string::npos) {
+		stopXServer(server);
+		return false;
+	}
+	server->number = atoi(number.c_str());
+	server->name = ":" + std::to_string(server->number);
+
+	XSetErrorHandler(recordXError);
+	while (!server->dpy && nowMs() < deadline) {
+		server->dpy = XOpenDisplay(server->name.c_str());
+		if (!server->dpy)
+			sleepMs(20);
+	}
+	if (!server->dpy) {
+		stopXServer(server);
+		return false;
+	}
+	int eventBase, errorBase, major, minor;
+	if (!XTestQueryExtension(server->dpy, &eventBase, &errorBase, &major, &minor)) {
+		stopXServer(server);
+		return false;
+	}
+	return true;
+}
+
+void stopXServer(XServer *server)
+{
+	if (server->dpy) {
+		XCloseDisplay(server->dpy);
+		server->dpy = nullptr;
+	}
+	if (server->pid > 0) {
+		/* SIGTERM first lets Xvfb remove its lock and socket files. */
+		kill(server->pid, SIGTERM);
+		int status;
+		bool gone = false;
+		for (int i = 0; i < 200 && !gone; i++) {
+			pid_t r = waitpid(server->pid, &status, WNOHANG);
+			gone = r == server->pid || (r < 0 && errno == ECHILD);
+			if (!gone)
+				sleepMs(10);
+		}
+		if (!gone)
+			killAndReap(server->pid);
+		server->pid = -1;
+	}
+	if (!server->tmpDir.empty()) {
+		std::error_code ec;
+		fs::remove_all(server->tmpDir, ec);
+		server->tmpDir.clear();
+		server->xkbDir.clear();
+	}
+}
+
+/* ---- the program -------------------------------------------------------- */
+
+std::string programPath()
+{
+	const char *chosen = getenv("ORBELANZA_BINARY");
+	if (chosen && *chosen)
+		return chosen;
+	return ORBELANZA_BINARY;
+}
+
+/* Appends whatever fd has now, without blocking; false at end of file. */
+static bool drain(int fd, std::string *into)
+{
+	if (fd < 0)
+		return false;
+	char buf[4096];
+	for (;;) {
+		ssize_t got = read(fd, buf, sizeof buf);
+		if (got > 0) {
+			into->append(buf, static_cast<size_t>(got));
+			continue;
+		}
+		if (got == 0)
+			return false;
+		return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+	}
+}
+
+const std::string &readOutput(Program *program)
+{
+	drain(program->outFd, &program->out);
+	drain(program->errFd, &program->err);
+	return program->out;
+}
+
+/* Waits up to ms for either pipe to have data (or the process to end). */
+static void waitReadable(Program *program, int ms)
+{
+	struct pollfd p[2] = {{program->outFd, POLLIN, 0}, {program->errFd, POLLIN, 0}};
+	int n = 0;
+	for (int i = 0; i < 2; i++)
+		if (p[i].fd >= 0)
+			n++;
+	if (n == 0) {
+		sleepMs(ms);
+		return;
+	}
+	if (p[0].fd < 0)
+		p[0] = p[1];
+	poll(p, static_cast<nfds_t>(n), ms);
+}
+
+static bool reap(Program *program)
+{
+	if (program->exited)
+		return true;
+	if (program->pid <= 0)
+		return false;
+	int status;
+	pid_t r = waitpid(program->pid, &status, WNOHANG);
+	if (r == program->pid) {
+		program->exitStatus = status;
+		program->exited = true;
+		return true;
+	}
+	return false;
+}
+
+bool isRunning(Program *program)
+{
+	return program->pid > 0 && !reap(program);
+}
+
+static bool titled(Display *dpy, Window w)
+{
+	char *name = nullptr;
+	bool match = false;
+	if (XFetchName(dpy, w, &name) && name) {
+		match = strcmp(name, WINDOW_TITLE) == 0;
+		XFree(name);
+	}
+	return match;
+}
+
+/* The viewable top-level window with the program's title, or 0. */
+static Window findWindow(Display *dpy)
+{
+	Window root = DefaultRootWindow(dpy), parent, *children = nullptr, found = 0;
+	unsigned int count = 0;
+	xErrorSeen = false;
+	if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+		return 0;
+	for (unsigned int i = 0; i < count && !found; i++) {
+		XWindowAttributes attr;
+		if (titled(dpy, children[i]) && XGetWindowAttributes(dpy, children[i], &attr) &&
+		    attr.map_state == IsViewable)
+			found = children[i];
+	}
+	if (children)
+		XFree(children);
+	XSync(dpy, False);
+	return xErrorSeen ? 0 : found;
+}
+
+bool startProgram(Program *program, XServer *server, const std::vector<std::string> &env,
+                  const std::vector<std::string> &prefix, const std::string &path,
+                  int timeoutMs)
+{
+	*program = Program();
+	program->dpy = server->dpy;
+	std::vector<std::string> args = prefix;
+	args.push_back(path.empty() ? programPath() : path);
+	ExecArgs a;
+	fillArgv(&a, args);
+	std::string display = server->name;
+
+	int out[2], err[2];
+	if (pipe2(out, O_CLOEXEC) != 0)
+		return false;
+	if (pipe2(err, O_CLOEXEC) != 0) {
+		close(out[0]);
+		close(out[1]);
+		return false;
+	}
+	pid_t pid = fork();
+	if (pid < 0) {
+		close(out[0]);
+		close(out[1]);
+		close(err[0]);
+		close(err[1]);
+		return false;
+	}
+	if (pid == 0) {
+		childSetup();
+		dup2(out[1], 1);
+		dup2(err[1], 2);
+		setenv("DISPLAY", display.c_str(), 1);
+		for (const std::string &e : env)
+			putenv(const_cast<char *>(e.c_str()));
+		execvp(a.argv[0], a.argv.data());
+		_exit(127);
+	}
+	close(out[1]);
+	close(err[1]);
+	program->pid = pid;
+	program->outFd = out[0];
+	program->errFd = err[0];
+	fcntl(program->outFd, F_SETFL, O_NONBLOCK);
+	fcntl(program->errFd, F_SETFL, O_NONBLOCK);
+
+	long long deadline = nowMs() + timeoutMs;
+	while (nowMs() < deadline) {
+		readOutput(program);
+		if (!program->window)
+			program->window = findWindow(server->dpy);
+		if (program->window && program->out.find("reshape 480x360\n") != std::string::npos)
+			return true;
+		if (!isRunning(program))
+			break;
+		waitReadable(program, 20);
+	}
+	stopProgram(program);
+	return false;
+}
+
+void stopProgram(Program *program)
+{
+	if (program->pid > 0 && !reap(program)) {
+		program->exitStatus = killAndReap(program->pid);
+		program->exited = true;
+	}
+	readOutput(program);
+	if (program->outFd >= 0)
+		close(program->outFd);
+	if (program->errFd >= 0)
+		close(program->errFd);
+	program->outFd = -1;
+	program->errFd = -1;
+	program->pid = -1;
+}
+
+bool waitForOutput(Program *program, const std::string &text, int timeoutMs, size_t from)
+{
+	long long deadline = nowMs() + timeoutMs;
+	for (;;) {
+		readOutput(program);
+		if (program->out.size() >= from && program->out.find(text, from) != std::string::npos)
+			return true;
+		long long left = deadline - nowMs();
+		if (left <= 0)
+			return false;
+		waitReadable(program, static_cast<int>(left < 20 ? left : 20));
+	}
+}
+
+bool waitExit(Program *program, int timeoutMs)
+{
+	long long deadline = nowMs() + timeoutMs;
+	for (;;) {
+		readOutput(program);
+		if (reap(program)) {
+			readOutput(program);
+			return true;
+		}
+		if (program->pid <= 0)
+			return false;
+		if (nowMs() >= deadline)
+			return false;
+		sleepMs(10);
+	}
+}
+
+bool hasSanitizerReport(const Program &program)
+{
+	static const char *const marks[] = {"AddressSanitizer", "LeakSanitizer",
+	                                    "UndefinedBehaviorSanitizer", "runtime error:",
+	                                    "==ERROR", "Invalid read", "Invalid write"};
+	for (const char *m : marks)
+		if (program.err.find(m) != std::string::npos)
+			return true;
+	return false;
+}
+
+/* ---- the window --------------------------------------------------------- */
+
+bool windowGeometry(Program *program, int *x, int *y, int *width, int *height)
+{
+	Display *dpy = program->dpy;
+	xErrorSeen = false;
+	XWindowAttributes attr;
+	Window child;
+	int rx = 0, ry = 0;
+	if (!XGetWindowAttributes(dpy, program->window, &attr))
+		return false;
+	if (!XTranslateCoordinates(dpy, program->window, DefaultRootWindow(dpy), 0, 0, &rx, &ry,
+	                           &child))
+		return false;
+	XSync(dpy, False);
+	if (xErrorSeen)
+		return false;
+	*x = rx;
+	*y = ry;
+	*width = attr.width;
+	*height = attr.height;
+	return true;
+}
+
+std::string windowTitle(Program *program)
+{
+	char *name = nullptr;
+	std::string title;
+	xErrorSeen = false;
+	if (XFetchName(program->dpy, program->window, &name) && name) {
+		title = name;
+		XFree(name);
+	}
+	return title;
+}
+
+/* ---- input -------------------------------------------------------------- */
+
+void flushInput(Program *program)
+{
+	XSync(program->dpy, False);
+}
+
+void movePointer(Program *program, int x, int y)
+{
+	Display *dpy = program->dpy;
+	int rx = 0, ry = 0;
+	Window child;
+	/* No window manager: the window sits on the root, so its position does
+	 * not change; translate anyway in case it moved. */
+	xErrorSeen = false;
+	XTranslateCoordinates(dpy, program->window, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+	XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx, ry, CurrentTime);
+	XSync(dpy, False);
+}
+
+void pressButton(Program *program, int button)
+{
+	XTestFakeButtonEvent(program->dpy, static_cast<unsigned>(button), True, CurrentTime);
+	XSync(program->dpy, False);
+}
+
+void releaseButton(Program *program, int button)
+{
+	XTestFakeButtonEvent(program->dpy, static_cast<unsigned>(button), False, CurrentTime);
+	XSync(program->dpy, False);
+}
+
+void clickAt(Program *program, int x, int y, int button)
+{
+	movePointer(program, x, y);
+	pressButton(program, button);
+	releaseButton(program, button);
+}
+
+void tapKey(Program *program, unsigned long keysym, const std::vector<unsigned long> &modifiers)
+{
+	Display *dpy = program->dpy;
+	xErrorSeen = false;
+	XSetInputFocus(dpy, program->window, RevertToPointerRoot, CurrentTime);
+	XSync(dpy, False);
+	std::vector<KeyCode> held;
+	for (unsigned long m : modifiers) {
+		KeyCode code = XKeysymToKeycode(dpy, static_cast<KeySym>(m));
+		if (!code)
+			continue; /* not in the keymap: nothing to hold */
+		XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+		held.push_back(code);
+	}
+	KeyCode key = XKeysymToKeycode(dpy, static_cast<KeySym>(keysym));
+	if (key) {
+		XTestFakeKeyEvent(dpy, key, True, CurrentTime);
+		XTestFakeKeyEvent(dpy, key, False, CurrentTime);
+	}
+	for (size_t i = held.size(); i-- > 0;)
+		XTestFakeKeyEvent(dpy, held[i], False, CurrentTime);
+	XSync(dpy, False);
+}
+
+bool chordReachesClients(XServer *server, unsigned long keysym,
+                         const std::vector<unsigned long> &modifiers, int timeoutMs)
+{
+	Display *dpy = server->dpy;
+	Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 600, 500, 50, 50, 0, 0, 0);
+	XSelectInput(dpy, w, KeyPressMask | ExposureMask);
+	XMapWindow(dpy, w);
+	XSync(dpy, False);
+	/* Mapped once the server says so: focus needs a viewable window. */
+	long long deadline = nowMs() + timeoutMs;
+	bool mapped = false;
+	while (!mapped && nowMs() < deadline) {
+		XWindowAttributes attr;
+		mapped = XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable;
+		if (!mapped)
+			sleepMs(5);
+	}
+	XSetInputFocus(dpy, w, RevertToPointerRoot, CurrentTime);
+	XSync(dpy, False);
+	unsigned int wanted = 0;
+	std::vector<KeyCode> held;
+	for (unsigned long m : modifiers) {
+		KeyCode code = XKeysymToKeycode(dpy, static_cast<KeySym>(m));
+		if (m == XK_Shift_L || m == XK_Shift_R)
+			wanted |= ShiftMask;
+		else if (m == XK_Control_L || m == XK_Control_R)
+			wanted |= ControlMask;
+		else if (m == XK_Alt_L || m == XK_Alt_R)
+			wanted |= Mod1Mask;
+		if (!code)
+			continue;
+		XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+		held.push_back(code);
+	}
+	KeyCode key = XKeysymToKeycode(dpy, static_cast<KeySym>(keysym));
+	XTestFakeKeyEvent(dpy, key, True, CurrentTime);
+	XTestFakeKeyEvent(dpy, key, False, CurrentTime);
+	for (size_t i = held.size(); i-- > 0;)
+		XTestFakeKeyEvent(dpy, held[i], False, CurrentTime);
+	XSync(dpy, False);
+	bool seen = false;
+	while (!seen && nowMs() < deadline) {
+		XEvent event;
+		if (!XCheckWindowEvent(dpy, w, KeyPressMask, &event)) {
+			sleepMs(5);
+			continue;
+		}
+		seen = event.xkey.keycode == key &&
+		       (event.xkey.state & (ShiftMask | ControlMask | Mod1Mask)) == wanted;
+	}
+	XDestroyWindow(dpy, w);
+	XSync(dpy, False);
+	return seen;
+}
+
+bool resizeWindow(Program *program, int width, int height, int timeoutMs)
+{
+	size_t from = readOutput(program).size();
+	XResizeWindow(program->dpy, program->window, static_cast<unsigned>(width),
+	              static_cast<unsigned>(height));
+	XSync(program->dpy, False);
+	return waitForOutput(program,
+	                     "reshape " + std::to_string(width) + "x" + std::to_string(height) + "\n",
+	                     timeoutMs, from);
+}
+
+void exposeWindow(Program *program)
+{
+	Display *dpy = program->dpy;
+	XGCValues values;
+	values.foreground = 0xff0000; /* TrueColor 24 bits: pure red */
+	GC gc = XCreateGC(dpy, program->window, GCForeground, &values);
+	XFillRectangle(dpy, program->window, gc, 0, 0, 0x7fff, 0x7fff);
+	XFreeGC(dpy, gc);
+	XClearArea(program->dpy, program->window, 0, 0, 0, 0, True);
+	XSync(program->dpy, False);
+}
+
+/* ---- pictures ----------------------------------------------------------- */
+
+/* The bits of a channel mask: shift to its lowest bit, and its width. */
+static void maskShape(unsigned long mask, int *shift, int *bits)
+{
+	*shift = 0;
+	*bits = 0;
+	if (!mask)
+		return;
+	while (!(mask & 1)) {
+		mask >>= 1;
+		(*shift)++;
+	}
+	while (mask & 1) {
+		mask >>= 1;
+		(*bits)++;
+	}
+}
+
+static int channel(unsigned long pixel, int shift, int bits)
+{
+	if (bits == 0)
+		return 0;
+	unsigned long v = (pixel >> shift) & ((1UL << bits) - 1);
+	return static_cast<int>(bits >= 8 ? v >> (bits - 8) : (v * 255) / ((1UL << bits) - 1));
+}
+
+Picture grabWindow(Program *program)
+{
+	Picture picture;
+	Display *dpy = program->dpy;
+	xErrorSeen = false;
+	XWindowAttributes attr;
+	if (!XGetWindowAttributes(dpy, program->window, &attr) || attr.width <= 0 ||
+	    attr.height <= 0)
+		return picture;
+	XImage *image = XGetImage(dpy, program->window, 0, 0, static_cast<unsigned>(attr.width),
+	                          static_cast<unsigned>(attr.height), AllPlanes, ZPixmap);
+	XSync(dpy, False);
+	if (!image || xErrorSeen) {
+		if (image)
+			XDestroyImage(image);
+		return picture;
+	}
+	int rs, rb, gs, gb, bs, bb;
+	maskShape(image->red_mask, &rs, &rb);
+	maskShape(image->green_mask, &gs, &gb);
+	maskShape(image->blue_mask, &bs, &bb);
+	picture.width = attr.width;
+	picture.height = attr.height;
+	picture.rgb.resize(static_cast<size_t>(attr.width) * attr.height * 3);
+	unsigned char *p = picture.rgb.data();
+	for (int y = 0; y < attr.height; y++)
+		for (int x = 0; x < attr.width; x++) {
+			unsigned long pixel = XGetPixel(image, x, y);
+			*p++ = static_cast<unsigned char>(channel(pixel, rs, rb));
+			*p++ = static_cast<unsigned char>(channel(pixel, gs, gb));
+			*p++ = static_cast<unsigned char>(channel(pixel, bs, bb));
+		}
+	XDestroyImage(image);
+	return picture;
+}
+
+Rgb pixelAt(const Picture &picture, int column, int row)
+{
+	if (column < 0 || row < 0 || column >= picture.width || row >= picture.height)
+		return {-1, -1, -1};
+	size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
+	return {picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2]};
+}
+
+bool sameColor(Rgb a, Rgb b, int tolerance)
+{
+	return abs(a.r - b.r) <= tolerance && abs(a.g - b.g) <= tolerance &&
+	       abs(a.b - b.b) <= tolerance;
+}
+
+/* Sets the pixel of scene (x, y) to ink, if it lies in the picture. */
+static void inkScenePixel(Picture *picture, long long x, long long y)
+{
+	long long row = picture->height - 1 - y;
+	if (x < 0 || x >= picture->width || row < 0 || row >= picture->height)
+		return;
+	size_t at = (static_cast<size_t>(row) * picture->width + static_cast<size_t>(x)) * 3;
+	picture->rgb[at] = static_cast<unsigned char>(INK.r);
+	picture->rgb[at + 1] = static_cast<unsigned char>(INK.g);
+	picture->rgb[at + 2] = static_cast<unsigned char>(INK.b);
+}
+
+Picture modelPicture(int width, int height, const std::vector<ScenePixel> &points,
+                     const std::vector<ScenePixel> &circlePixels)
+{
+	Picture picture;
+	picture.width = width;
+	picture.height = height;
+	picture.rgb.resize(static_cast<size_t>(width) * height * 3);
+	for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+		picture.rgb[i] = static_cast<unsigned char>(BACKGROUND.r);
+		picture.rgb[i + 1] = static_cast<unsigned char>(BACKGROUND.g);
+		picture.rgb[i + 2] = static_cast<unsigned char>(BACKGROUND.b);
+	}
+	for (const ScenePixel &p : points)
+		for (long long dy = -1; dy <= 1; dy++)
+			for (long long dx = -1; dx <= 1; dx++)
+				inkScenePixel(&picture, p.x + dx, p.y + dy);
+	for (const ScenePixel &p : circlePixels)
+		inkScenePixel(&picture, p.x, p.y);
+	return picture;
+}
+
+std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r, int width,
+                                              int height)
+{
+	std::vector<ScenePixel> pixels;
+	auto keep = [&](long long x, long long y) {
+		if (x >= 0 && x < width && y >= 0 && y < height)
+			pixels.push_back({x, y});
+	};
+	auto group = [&](long long x, long long y) {
+		keep(cx + x, cy + y);
+		keep(cx + x, cy - y);
+		keep(cx - x, cy + y);
+		keep(cx - x, cy - y);
+	};
+	if (r == 0) {
+		keep(cx, cy);
+		return pixels;
+	}
+	long long x = 0, y = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
+	while (y > x) {
+		group(x, y);
+		group(y, x);
+		if (d < 0) {
+			d += dE;
+			dE += 2;
+			dSE += 2;
+		} else {
+			d += dSE;
+			dE += 2;
+			dSE += 4;
+			y -= 1;
+		}
+		x += 1;
+	}
+	group(x, y);
+	return pixels;
+}
+
+/* Halves away from zero, as the program rounds the fitted circle. */
+static long long roundAway(double v)
+{
+	return static_cast<long long>(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+bool referenceFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy,
+                  long long *r)
+{
+	if (points.size() < 3)
+		return false;
+	std::vector<double> coords;
+	for (const ScenePixel &p : points) {
+		coords.push_back(static_cast<double>(p.x));
+		coords.push_back(static_cast<double>(p.y));
+	}
+	double center[2], radius;
+	if (!fitSphere(static_cast<int>(points.size()), coords.data(), center, &radius, 2))
+		return false;
+	/* Far beyond any window the harness cannot walk the circle; the tests
+	 * place points that fit circles of window size. */
+	if (!(center[0] > -1e15 && center[0] < 1e15 && center[1] > -1e15 && center[1] < 1e15 &&
+	      radius < 1e15))
+		return false;
+	*cx = roundAway(center[0]);
+	*cy = roundAway(center[1]);
+	*r = roundAway(radius);
+	return true;
+}
+
+void modelRefit(SceneModel *model)
+{
+	if (model->points.size() > 2)
+		referenceFit(model->points, &model->cx, &model->cy, &model->r);
+}
+
+void modelAdd(SceneModel *model, long long x, long long y)
+{
+	model->points.push_back({x, y});
+	model->selected = -1;
+	modelRefit(model);
+}
+
+void modelMove(SceneModel *model, int index, long long x, long long y)
+{
+	model->points[static_cast<size_t>(index)] = {x, y};
+	modelRefit(model);
+}
+
+int modelDelete(SceneModel *model)
+{
+	int n = static_cast<int>(model->points.size());
+	if (n == 0)
+		return -1;
+	if (model->selected < 0 || model->selected >= n - 1)
+		model->selected = n - 1;
+	model->points.erase(model->points.begin() + model->selected);
+	modelRefit(model);
+	return model->selected;
+}
+
+Picture scenePicture(const SceneModel &model, int width, int height)
+{
+	std::vector<ScenePixel> circle;
+	if (model.points.size() > 2)
+		circle = referenceCirclePixels(model.cx, model.cy, model.r, width, height);
+	return modelPicture(width, height, model.points, circle);
+}
+
+long countDifferences(const Picture &a, const Picture &b, int tolerance)
+{
+	if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size()) {
+		long areaA = static_cast<long>(a.width) * a.height;
+		long areaB = static_cast<long>(b.width) * b.height;
+		long most = areaA > areaB ? areaA : areaB;
+		return most > 0 ? most : 1;
+	}
+	long count = 0;
+	for (size_t i = 0; i < a.rgb.size(); i += 3) {
+		int d = 0;
+		for (int c = 0; c < 3; c++) {
+			int diff = abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c]));
+			if (diff > d)
+				d = diff;
+		}
+		if (d > tolerance)
+			count++;
+	}
+	return count;
+}
+
+bool waitForPicture(Program *program, const Picture &expected, int timeoutMs, Picture *last,
+                    int settleMs)
+{
+	long long deadline = nowMs() + timeoutMs;
+	Picture grab;
+	bool matched = false;
+	for (;;) {
+		readOutput(program);
+		grab = grabWindow(program);
+		if (countDifferences(grab, expected) == 0) {
+			sleepMs(settleMs);
+			grab = grabWindow(program);
+			if (countDifferences(grab, expected) == 0) {
+				matched = true;
+				break;
+			}
+		}
+		if (nowMs() >= deadline)
+			break;
+		sleepMs(10);
+	}
+	if (last)
+		*last = grab;
+	return matched;
+}
+
+void savePPM(const Picture &picture, const std::string &path)
+{
+	FILE *f = fopen(path.c_str(), "wb");
+	if (!f)
+		return;
+	fprintf(f, "P6\n%d %d\n255\n", picture.width, picture.height);
+	fwrite(picture.rgb.data(), 1, picture.rgb.size(), f);
+	fclose(f);
+}
