@@ -52,13 +52,23 @@ void drawCircleThroughF(float cx, float cy, float px, float py);
  * subsequence of the vertices that the walk of centre (cx, cy) and radius r
  * sends which lie inside [left, right] x [bottom, top] (bounds included), in
  * the same order, repeats included, all inside one glBegin(GL_POINTS) ...
- * glEnd pair (sent even when no vertex is inside).  The walk is computed in
- * exact wide arithmetic, so the result is the walk as if no integer range
- * bounded it; for arguments where drawCircle is exact it is drawCircle's
- * sequence filtered.  The work is proportional to the number of vertices
- * sent plus a constant, not to r.
- * Limits: |cx|, |cy| and r up to 2^53; left <= right and bottom <= top
- * (otherwise nothing is sent). */
+ * glEnd pair (sent even when no vertex is inside).  r == 0 and r < 0 behave
+ * as in drawCircle (the centre; the closing group with x = 0, y = r), then
+ * filtered.
+ *
+ * The walk is computed in exact wide arithmetic, so the result is the walk
+ * as if no integer range bounded it; where drawCircle is exact (2r + 5 and
+ * cx +- r, cy +- r in 32 bits) it is drawCircle's sequence filtered.
+ *
+ * Cost: the passes of the walk whose vertices can reach the rectangle form
+ * at most eight intervals, found with a few dozen integer square roots, and
+ * only those passes are walked.  Each of them sends at least one vertex, and
+ * at most 4 W + 4 H + 4 vertices are sent (W, H the rectangle's width and
+ * height), whatever r is.
+ *
+ * Limits: |cx|, |cy| and |r| up to 2^53 (then every square fits in 128 bits
+ * and every offset in 64).  Beyond them, or for an empty rectangle
+ * (left > right or bottom > top), only the empty pair is sent. */
 void drawCircleClipped(long long cx, long long cy, long long r, int left,
                        int bottom, int right, int top);
 

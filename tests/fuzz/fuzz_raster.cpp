@@ -136,6 +136,18 @@ static long long absll(long long v)
 	return v < 0 ? -v : v;
 }
 
+/* A walkable radius, its magnitude spread evenly over the bit lengths up to
+ * that of FULL_WALK_LIMIT, so that most runs are short and the long ones
+ * still come. */
+static long long walkableRadius(FuzzedDataProvider &in)
+{
+	int bits = in.ConsumeIntegralInRange<int>(0, 16);
+	long long r = in.ConsumeIntegralInRange<long long>(0, (1LL << bits) | ((1LL << bits) - 1));
+	if (r > FULL_WALK_LIMIT)
+		r = FULL_WALK_LIMIT;
+	return in.ConsumeBool() ? -r : r;
+}
+
 /* ---- the cases ---------------------------------------------------------- */
 
 /* drawCircle with any int centre and a walkable radius; its clipped form
@@ -143,7 +155,7 @@ static long long absll(long long v)
 static void fuzzDrawCircle(FuzzedDataProvider &in)
 {
 	int cx = in.ConsumeIntegral<int>(), cy = in.ConsumeIntegral<int>();
-	int r = in.ConsumeIntegralInRange<int>(-static_cast<int>(FULL_WALK_LIMIT), FULL_WALK_LIMIT);
+	int r = static_cast<int>(walkableRadius(in));
 	if (in.ConsumeBool())
 		r = in.ConsumeBool() ? INT32_MIN : -in.ConsumeIntegralInRange<int>(0, INT32_MAX);
 	int left = in.ConsumeIntegral<int>(), bottom = in.ConsumeIntegral<int>();
@@ -186,7 +198,7 @@ static void fuzzClipped(FuzzedDataProvider &in)
 		cy = in.ConsumeIntegral<long long>();
 		r = in.ConsumeIntegral<long long>();
 	} else {
-		r = mode == 1 ? in.ConsumeIntegralInRange<long long>(-FULL_WALK_LIMIT, FULL_WALK_LIMIT)
+		r = mode == 1 ? walkableRadius(in)
 		              : in.ConsumeIntegralInRange<long long>(-CLIP_LIMIT, CLIP_LIMIT);
 		/* centre placed so that the circle passes near the origin */
 		double a = in.ConsumeFloatingPointInRange<double>(0, 6.283185307179586);
@@ -204,7 +216,7 @@ static void fuzzClipped(FuzzedDataProvider &in)
 	int bottom = in.ConsumeIntegralInRange<int>(-(1 << 20), 1 << 20);
 	int right = left + in.ConsumeIntegralInRange<int>(-2, 4096);
 	int top = bottom + in.ConsumeIntegralInRange<int>(-2, 4096);
-	bool walkable = absll(r) <= FULL_WALK_LIMIT && r > LLONG_MIN;
+	bool walkable = r >= -FULL_WALK_LIMIT && r <= FULL_WALK_LIMIT;
 	if (walkable && in.ConsumeBool()) {
 		left = bottom = INT32_MIN;
 		right = top = INT32_MAX;
@@ -232,8 +244,9 @@ static void fuzzThrough(FuzzedDataProvider &in)
 	int cx = in.ConsumeIntegral<int>(), cy = in.ConsumeIntegral<int>();
 	int px = in.ConsumeIntegral<int>(), py = in.ConsumeIntegral<int>();
 	if (in.ConsumeBool()) {
-		px = static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, static_cast<long long>(cx) + in.ConsumeIntegralInRange<int>(-80000, 80000))));
-		py = static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, static_cast<long long>(cy) + in.ConsumeIntegralInRange<int>(-80000, 80000))));
+		/* a walkable distance, near the ends of the int range too */
+		px = static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, static_cast<long long>(cx) + walkableRadius(in) * 7 / 10)));
+		py = static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, static_cast<long long>(cy) + walkableRadius(in) * 7 / 10)));
 	}
 	long long dx = static_cast<long long>(px) - cx, dy = static_cast<long long>(py) - cy;
 	/* Beyond the walkable radius the walk would take too long to check;
@@ -254,10 +267,10 @@ static void fuzzFloats(FuzzedDataProvider &in)
 	float a = in.ConsumeFloatingPoint<float>(), b = in.ConsumeFloatingPoint<float>();
 	float c = in.ConsumeFloatingPoint<float>(), d = in.ConsumeFloatingPoint<float>();
 	if (in.ConsumeBool()) { /* mostly modest values, with fractions */
-		a = static_cast<float>(in.ConsumeIntegralInRange<int>(-400000, 400000)) / 4.0f;
-		b = static_cast<float>(in.ConsumeIntegralInRange<int>(-400000, 400000)) / 4.0f;
-		c = static_cast<float>(in.ConsumeIntegralInRange<int>(-400000, 400000)) / 4.0f;
-		d = static_cast<float>(in.ConsumeIntegralInRange<int>(-400000, 400000)) / 4.0f;
+		a = static_cast<float>(walkableRadius(in)) / 4.0f;
+		b = static_cast<float>(walkableRadius(in)) / 4.0f;
+		c = static_cast<float>(walkableRadius(in)) / 4.0f;
+		d = static_cast<float>(walkableRadius(in)) / 4.0f;
 	}
 	int cx, cy;
 	long long r;

@@ -1,0 +1,135 @@
+/*
+ * The cost of one edit cycle as the radius grows.  The points lie on an arc
+ * of a circle of the given radius whose top passes through the middle of the
+ * window (whole-number coordinates, like mouse positions; for large radii
+ * the arc reaches far past the window edges, as dragged points can), so the
+ * real fit finds about that radius.  Each iteration is the edit cycle of a
+ * motion that leaves the point where it is: erase, "move", refit, draw,
+ * present, then glFinish so that GL's own work is counted.
+ *
+ * BM_EditCycle draws the scene as the program does (the circle clipped to the
+ * window); BM_FullWalkCycle is the same cycle drawing the full walk with
+ * drawCircle, for comparison.  Compare them as ratios within one run.
+ *
+ *     DISPLAY=:N bench_edit_cycle [--benchmark_filter=...]
+ */
+#include "edit.h"
+#include "raster.h"
+
+#include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+static const int W = 480, H = 360;
+
+static void openWindow()
+{
+	if (!getenv("DISPLAY")) {
+		fprintf(stderr, "bench_edit_cycle needs an X display (e.g. Xvfb)\n");
+		exit(2);
+	}
+	int argc = 1;
+	char name[] = "bench_edit_cycle";
+	char *argv[] = {name, nullptr};
+	glutInit(&argc, argv);
+	glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
+	glutInitWindowSize(W, H);
+	glutInitWindowPosition(50, 50);
+	glutCreateWindow("Orbelanza aproximante");
+	glutDisplayFunc([] {});
+	glutReshapeFunc([](int, int) {});
+	for (int i = 0; i < 20; i++)
+		glutMainLoopEvent();
+	/* the program's projection: one unit per pixel, origin bottom left */
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	glViewport(0, 0, W, H);
+	glMatrixMode(GL_PROJECTION);
+	glLoadIdentity();
+	glOrtho(0.0, W, 0.0, H, -1.0, 1.0);
+	windowWidth = W;
+	windowHeight = H;
+	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
+	glClear(GL_COLOR_BUFFER_BIT);
+}
+
+/* n points on the arc of radius r whose top is the window's centre.  The arc
+ * spans the whole circle for small radii and about 4 * 10^5 pixels for large
+ * ones: wide enough that rounding to whole pixels leaves the fit near r. */
+static void placePoints(double r, int n)
+{
+	const double pi = 3.14159265358979323846;
+	double span = 200000.0 / r < pi ? 200000.0 / r : pi * (n - 1) / n;
+	for (int i = 0; i < n; i++) {
+		double a = -span + 2 * span * i / (n - 1);
+		points[i].x = std::round(W / 2 + r * std::sin(a));
+		points[i].y = std::round(H / 2 - r + r * std::cos(a));
+	}
+	pointCount = n;
+	selectedPoint = 0;
+	refit();
+}
+
+/* The change of a motion that leaves the picked point where it is. */
+static void keepPoint(double x, double y)
+{
+	points[0].x = x;
+	points[0].y = y;
+}
+
+static void BM_EditCycle(benchmark::State &state)
+{
+	placePoints(static_cast<double>(state.range(0)), static_cast<int>(state.range(1)));
+	glClear(GL_COLOR_BUFFER_BIT);
+	drawScene(false);
+	for (auto _ : state) {
+		editCycle(keepPoint, points[0].x, points[0].y);
+		glFinish();
+	}
+	state.counters["radius"] = radius;
+}
+
+/* The same cycle with the circle drawn by the full walk. */
+static void drawFull(bool erase)
+{
+	for (int i = 0; i < pointCount; i++)
+		drawPoint(static_cast<int>(points[i].x), static_cast<int>(points[i].y), erase);
+	drawCircle(roundToInt(center[0]), roundToInt(center[1]), roundToInt(radius));
+}
+
+static void BM_FullWalkCycle(benchmark::State &state)
+{
+	placePoints(static_cast<double>(state.range(0)), static_cast<int>(state.range(1)));
+	glClear(GL_COLOR_BUFFER_BIT);
+	drawFull(false);
+	for (auto _ : state) {
+		drawFull(true);
+		keepPoint(points[0].x, points[0].y);
+		refit();
+		drawFull(false);
+		presentFrame();
+		glFinish();
+	}
+	state.counters["radius"] = radius;
+}
+
+BENCHMARK(BM_EditCycle)
+	->ArgsProduct({{100, 10000, 1000000, 10000000}, {3, 500}})
+	->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullWalkCycle)
+	->ArgsProduct({{10000, 1000000}, {3, 500}})
+	->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	openWindow();
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
