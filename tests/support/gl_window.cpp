@@ -2,10 +2,26 @@
 
 #include <GL/freeglut.h>
 
+#include <link.h>
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static int testWindow = 0;
+
+/* Keeps the GL driver (Mesa's *_dri.so, loaded by libGL when the window is
+ * created) in memory until the process ends.  Mesa unloads it at exit, before
+ * LeakSanitizer looks, and the driver's own allocations would then show as
+ * leaks from an unknown module that no suppression by library name can
+ * match. */
+static int pinDriver(struct dl_phdr_info *info, size_t, void *)
+{
+	if (info->dlpi_name && strstr(info->dlpi_name, "_dri.so"))
+		dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+	return 0;
+}
 
 void setPixelProjection(int width, int height)
 {
@@ -39,6 +55,7 @@ void openTestWindow(int width, int height)
 	glutReshapeFunc([](int, int) {});
 	for (int i = 0; i < 20; i++)
 		glutMainLoopEvent();
+	dl_iterate_phdr(pinDriver, nullptr);
 	setPixelProjection(width, height);
 	while (glGetError() != GL_NO_ERROR) {
 	}
