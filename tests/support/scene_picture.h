@@ -1,0 +1,149 @@
+/*
+ * Pictures of the scene for the in-process tests: read-back buffers, the
+ * picture the scene should leave over a given one, and comparison by colour
+ * distance.  Erasing with GL points in the background colour can land one
+ * step per channel away from glClear's rendering of the same colour, so
+ * pictures are compared by distance, never byte for byte.
+ *
+ * Where the pixels are (checked on llvmpipe): a size-1 GL point at vertex
+ * (x, y) lights pixel (x, y), column x from the left and row y from the
+ * bottom; a marker, a point of size 3, lights the 3x3 block around it.
+ */
+#ifndef ORBELANZA_SCENE_PICTURE_H
+#define ORBELANZA_SCENE_PICTURE_H
+
+#include "edit.h"
+#include "gl_window.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+/* RGB, 3 bytes a pixel, bottom row first (as glReadPixels gives it). */
+typedef std::vector<unsigned char> Picture;
+
+/* Channel distance that still counts as the same colour. */
+enum { SAME_COLOUR = 2 };
+
+inline unsigned char colourByte(float c)
+{
+	return static_cast<unsigned char>(c * 255.0f + 0.5f);
+}
+
+inline Picture uniformPicture(int w, int h, const Color &c)
+{
+	Picture p(static_cast<size_t>(w) * h * 3);
+	for (size_t i = 0; i < p.size(); i += 3) {
+		p[i] = colourByte(c.r);
+		p[i + 1] = colourByte(c.g);
+		p[i + 2] = colourByte(c.b);
+	}
+	return p;
+}
+
+inline void paint(Picture &p, int w, int h, long long x, long long y, const Color &c)
+{
+	if (x < 0 || y < 0 || x >= w || y >= h)
+		return;
+	size_t i = (static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 3;
+	p[i] = colourByte(c.r);
+	p[i + 1] = colourByte(c.g);
+	p[i + 2] = colourByte(c.b);
+}
+
+/* base with the current scene painted on it in colour (pointColor: what
+ * drawScene(false) should leave in a w by h window; backgroundColor: what
+ * drawScene(true) should): the 3x3 block of every marker (from
+ * points[] directly), and every circle pixel that GL receives from
+ * drawScene(false) inside the window (feedback capture; the markers come
+ * first in that capture, so the ones inside the window are skipped). */
+inline Picture sceneOver(const Picture &base, int w, int h, const Color &colour = pointColor)
+{
+	Picture p = base;
+	int markersInside = 0;
+	for (int i = 0; i < pointCount; i++) {
+		long long x = static_cast<long long>(points[i].x);
+		long long y = static_cast<long long>(points[i].y);
+		markersInside += x >= 0 && x < w && y >= 0 && y < h;
+		for (int dx = -1; dx <= 1; dx++)
+			for (int dy = -1; dy <= 1; dy++)
+				paint(p, w, h, x + dx, y + dy, colour);
+	}
+	std::vector<Vertex2> v = captureVertices([] { drawScene(false); }, 0, 0, w - 1, h - 1);
+	for (size_t i = static_cast<size_t>(markersInside); i < v.size(); i++)
+		paint(p, w, h, v[i].x, v[i].y, colour);
+	return p;
+}
+
+/* Pixels of a and b (both w wide) whose colours differ by more than
+ * tolerance in some channel; the first few are described in *where. */
+inline int differences(const Picture &a, const Picture &b, int w, int tolerance,
+                       std::string *where)
+{
+	if (a.size() != b.size()) {
+		*where = "pictures of different sizes";
+		return -1;
+	}
+	std::ostringstream out;
+	int n = 0;
+	for (size_t i = 0; i < a.size(); i += 3) {
+		int d = 0;
+		for (int k = 0; k < 3; k++) {
+			int e = std::abs(a[i + k] - b[i + k]);
+			d = e > d ? e : d;
+		}
+		if (d <= tolerance)
+			continue;
+		if (n++ < 8) {
+			size_t px = i / 3;
+			out << " (" << px % w << "," << px / w << "): " << int(a[i]) << ","
+			    << int(a[i + 1]) << "," << int(a[i + 2]) << " vs " << int(b[i]) << ","
+			    << int(b[i + 1]) << "," << int(b[i + 2]) << ";";
+		}
+	}
+	*where = out.str();
+	return n;
+}
+
+/* The front buffer (what the window shows), like readBackBuffer. */
+inline Picture readFrontBuffer(int w, int h)
+{
+	Picture p(static_cast<size_t>(w) * h * 3);
+	glReadBuffer(GL_FRONT);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+	glReadBuffer(GL_BACK);
+	return p;
+}
+
+/* Fills the rectangle x, y, w by h of the back buffer with one colour, by a
+ * scissored clear: no primitive is drawn, so the current colour, the point
+ * size and the matrices stay as they are, and so does the clear colour
+ * (restored).  (A clear needs no shader; under the sanitizer build the
+ * first triangle a process draws has made LeakSanitizer's exit scan crash
+ * inside the GL stack, once the tests ran under CTest.) */
+inline void fillRect(int x, int y, int w, int h, float r, float g, float b)
+{
+	GLfloat clear[4];
+	glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+	glEnable(GL_SCISSOR_TEST);
+	glScissor(x, y, w, h);
+	glClearColor(r, g, b, 1.0f);
+	glClear(GL_COLOR_BUFFER_BIT);
+	glDisable(GL_SCISSOR_TEST);
+	glClearColor(clear[0], clear[1], clear[2], clear[3]);
+}
+
+/* Fills the back buffer with stripes 8 pixels wide in colours that are
+ * neither the background nor the point colour, so that a pixel the scene
+ * code wrongly touches, clears or leaves alone shows. */
+inline void paintStripes(int w, int h)
+{
+	for (int x = 0; x < w; x += 8)
+		fillRect(x, 0, 8, h, (x % 24) / 24.0f, 0.5f + (x % 16) / 40.0f, 0.1f);
+}
+
+#endif
