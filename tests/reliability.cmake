@@ -1,0 +1,38 @@
+# Reliability: a swap that keeps nothing, a lost display, valgrind, the
+# event storm.  All of them run the real program (or a small probe) under a
+# private Xvfb of their own.
+
+# The scribbling swap: preloaded into a program, every glXSwapBuffers leaves
+# garbage in the back buffer.  Built without sanitizers in every build: it is
+# preloaded ahead of everything, where a sanitizer runtime cannot start.
+add_library(scribble_swap SHARED ${CMAKE_CURRENT_SOURCE_DIR}/reliability/scribble_swap.c)
+target_link_libraries(scribble_swap PRIVATE OpenGL::GL ${CMAKE_DL_LIBS})
+target_compile_options(scribble_swap PRIVATE -fno-sanitize=all)
+target_link_options(scribble_swap PRIVATE -fno-sanitize=all)
+
+# Draws over its last picture and reports what back buffer and window hold.
+add_executable(swap_probe ${CMAKE_CURRENT_SOURCE_DIR}/reliability/swap_probe.cpp)
+target_link_libraries(swap_probe PRIVATE edit X11::X11 GLUT::GLUT OpenGL::GL)
+
+orbelanza_test(scribble_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/scribble_test.cpp
+               LIBS xharness)
+target_compile_definitions(scribble_test PRIVATE
+                           SCRIBBLE_LIBRARY="$<TARGET_FILE:scribble_swap>"
+                           SWAP_PROBE="$<TARGET_FILE:swap_probe>")
+add_dependencies(scribble_test scribble_swap swap_probe)
+
+orbelanza_test(lost_display_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/lost_display_test.cpp
+               LIBS xharness)
+
+orbelanza_test(valgrind_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/valgrind_test.cpp
+               LIBS xharness PROPS LABELS slow TIMEOUT 900)
+target_compile_definitions(valgrind_test PRIVATE
+                           VALGRIND_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/reliability/valgrind.supp")
+if(ORBELANZA_SANITIZE)
+  target_compile_definitions(valgrind_test PRIVATE ORBELANZA_SANITIZED=1)
+endif()
+
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/reliability/storm_test.cpp)
+  orbelanza_test(storm_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/storm_test.cpp
+                 LIBS xharness PROPS LABELS slow TIMEOUT 600)
+endif()
