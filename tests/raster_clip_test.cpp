@@ -9,6 +9,7 @@
  */
 #include "gl_window.h"
 #include "raster.h"
+#include "reference_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -37,44 +38,16 @@ static std::ostream &operator<<(std::ostream &o, const Case &c)
 	         << ", " << c.rect.right << "] x [" << c.rect.bottom << ", " << c.rect.top << "]";
 }
 
-/* The documented walk, plainly, in 64 bits (d, dE and dSE stay within
- * +-(2r + 5), coordinates within 2^54 for the cases here), keeping the
- * vertices inside the rectangle. */
-static Vertices referenceWalk(const Case &c)
+/* The reference walk (coordinates within 2^54 for the cases here), keeping
+ * the vertices inside the rectangle. */
+static Vertices walkInside(const Case &c)
 {
 	Vertices out;
 	const Rect &q = c.rect;
-	auto put = [&](long long x, long long y) {
+	referenceWalk(c.cx, c.cy, c.r, [&](long long x, long long y) {
 		if (x >= q.left && x <= q.right && y >= q.bottom && y <= q.top)
 			out.push_back({x, y});
-	};
-	auto group = [&](long long a, long long b) {
-		put(c.cx + a, c.cy + b);
-		put(c.cx + a, c.cy - b);
-		put(c.cx - a, c.cy + b);
-		put(c.cx - a, c.cy - b);
-	};
-	if (c.r == 0) {
-		put(c.cx, c.cy);
-		return out;
-	}
-	long long x = 0, y = c.r, d = 1 - c.r, dE = 3, dSE = 5 - 2 * c.r;
-	while (y > x) {
-		group(x, y);
-		group(y, x);
-		if (d < 0) {
-			d += dE;
-			dE += 2;
-			dSE += 2;
-		} else {
-			d += dSE;
-			dE += 2;
-			dSE += 4;
-			y -= 1;
-		}
-		x += 1;
-	}
-	group(x, y);
+	});
 	return out;
 }
 
@@ -213,7 +186,7 @@ TEST(RasterClip, EqualsFilteredDrawCircleThroughGL)
 		SCOPED_TRACE(testing::Message() << "case " << i << ": " << c);
 		Vertices want = captureFullWalk(c);
 		ASSERT_EQ(captureClipped(c), want);
-		ASSERT_EQ(referenceWalk(c), want); /* and the CPU reference agrees */
+		ASSERT_EQ(walkInside(c), want); /* and the CPU reference agrees */
 	}
 }
 
@@ -229,7 +202,7 @@ TEST(RasterClip, EqualsFilteredReferenceWalk)
 		c.rect = g.rect(i % 2 ? 500 : 3000, 1 << 20);
 		g.centre(c, 3 * (c.r < 0 ? -c.r : c.r) + 100);
 		SCOPED_TRACE(testing::Message() << "case " << i << ": " << c);
-		ASSERT_EQ(captureClipped(c), referenceWalk(c));
+		ASSERT_EQ(captureClipped(c), walkInside(c));
 	}
 }
 
@@ -250,7 +223,7 @@ TEST(RasterClip, EqualsReferenceBeyondThe32BitRange)
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c);
-		Vertices want = referenceWalk(c);
+		Vertices want = walkInside(c);
 		EXPECT_FALSE(want.empty());
 		EXPECT_EQ(captureClipped(c), want);
 	}
@@ -276,7 +249,7 @@ TEST(RasterClip, WalkFollowsItsRowBand)
 {
 	for (long long r = 1; r <= 1500; r++) {
 		Case c = {0, 0, r, {0, 0, static_cast<int>(r), static_cast<int>(r)}};
-		Vertices v = referenceWalk(c);
+		Vertices v = walkInside(c);
 		/* In the first octant, vertices with y > x: one per column, at
 		 * the band row. */
 		for (const Vertex2 &p : v) {

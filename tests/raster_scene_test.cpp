@@ -8,6 +8,7 @@
 #include "edit.h"
 #include "gl_window.h"
 #include "raster.h"
+#include "reference_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -21,39 +22,16 @@ typedef std::vector<Vertex2> Vertices;
 
 static const int W = 480, H = 360;
 
-/* The documented walk of (cx, cy, r), r > 0, in 64 bits, keeping the
- * vertices inside [left, right] x [bottom, top]. */
+/* The reference walk of (cx, cy, r), keeping the vertices inside
+ * [left, right] x [bottom, top]. */
 static Vertices walkInside(long long cx, long long cy, long long r, long long left,
                            long long bottom, long long right, long long top)
 {
 	Vertices out;
-	auto put = [&](long long x, long long y) {
+	referenceWalk(cx, cy, r, [&](long long x, long long y) {
 		if (x >= left && x <= right && y >= bottom && y <= top)
 			out.push_back({x, y});
-	};
-	auto group = [&](long long a, long long b) {
-		put(cx + a, cy + b);
-		put(cx + a, cy - b);
-		put(cx - a, cy + b);
-		put(cx - a, cy - b);
-	};
-	long long x = 0, y = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
-	while (y > x) {
-		group(x, y);
-		group(y, x);
-		if (d < 0) {
-			d += dE;
-			dE += 2;
-			dSE += 2;
-		} else {
-			d += dSE;
-			dE += 2;
-			dSE += 4;
-			y -= 1;
-		}
-		x += 1;
-	}
-	group(x, y);
+	});
 	return out;
 }
 

@@ -18,6 +18,7 @@
  */
 #include "gl_record.h"
 #include "raster.h"
+#include "reference_walk.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -83,42 +84,15 @@ static long long refRoot(long long n)
 	return k;
 }
 
-/* The documented walk in 64 bits, filtered to the rectangle. */
+/* The reference walk, filtered to the rectangle. */
 static Record refWalk(long long cx, long long cy, long long r, long long left,
                       long long bottom, long long right, long long top)
 {
 	Record out;
-	auto put = [&](long long x, long long y) {
+	referenceWalk(cx, cy, r, [&](long long x, long long y) {
 		if (x >= left && x <= right && y >= bottom && y <= top)
 			out.push_back({static_cast<int>(x), static_cast<int>(y)});
-	};
-	auto group = [&](long long a, long long b) {
-		put(cx + a, cy + b);
-		put(cx + a, cy - b);
-		put(cx - a, cy + b);
-		put(cx - a, cy - b);
-	};
-	if (r == 0) {
-		put(cx, cy);
-		return out;
-	}
-	long long x = 0, y = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
-	while (y > x) {
-		group(x, y);
-		group(y, x);
-		if (d < 0) {
-			d += dE;
-			dE += 2;
-			dSE += 2;
-		} else {
-			d += dSE;
-			dE += 2;
-			dSE += 4;
-			y -= 1;
-		}
-		x += 1;
-	}
-	group(x, y);
+	});
 	return out;
 }
 

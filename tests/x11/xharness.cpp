@@ -5,6 +5,7 @@
 #include "xharness.h"
 
 #include "fit.h"
+#include "reference_walk.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -771,37 +772,10 @@ std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long l
                                               int height)
 {
 	std::vector<ScenePixel> pixels;
-	auto keep = [&](long long x, long long y) {
+	referenceWalk(cx, cy, r, [&](long long x, long long y) {
 		if (x >= 0 && x < width && y >= 0 && y < height)
 			pixels.push_back({x, y});
-	};
-	auto group = [&](long long x, long long y) {
-		keep(cx + x, cy + y);
-		keep(cx + x, cy - y);
-		keep(cx - x, cy + y);
-		keep(cx - x, cy - y);
-	};
-	if (r == 0) {
-		keep(cx, cy);
-		return pixels;
-	}
-	long long x = 0, y = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
-	while (y > x) {
-		group(x, y);
-		group(y, x);
-		if (d < 0) {
-			d += dE;
-			dE += 2;
-			dSE += 2;
-		} else {
-			d += dSE;
-			dE += 2;
-			dSE += 4;
-			y -= 1;
-		}
-		x += 1;
-	}
-	group(x, y);
+	});
 	return pixels;
 }
 
