@@ -40,6 +40,22 @@ static void group(int64_t cx, int64_t cy, int64_t a, int64_t b)
 
 /* ---- the walk --------------------------------------------------------- */
 
+/* One pass's move: east while the midpoint lies inside the circle (d < 0),
+ * else south-east; d, dE and dSE follow by their second differences. */
+static void step(int64_t &d, int64_t &dE, int64_t &dSE, int64_t &y)
+{
+	if (d < 0) {
+		d += dE;
+		dE += 2;
+		dSE += 2;
+	} else {
+		d += dSE;
+		dE += 2;
+		dSE += 4;
+		y -= 1;
+	}
+}
+
 void drawCircle(int cx, int cy, int r)
 {
 	glBegin(GL_POINTS);
@@ -53,16 +69,7 @@ void drawCircle(int cx, int cy, int r)
 	while (y > x) {
 		group(cx, cy, x, y);
 		group(cx, cy, y, x);
-		if (d < 0) {
-			d += dE;
-			dE += 2;
-			dSE += 2;
-		} else {
-			d += dSE;
-			dE += 2;
-			dSE += 4;
-			y -= 1;
-		}
+		step(d, dE, dSE, y);
 		x += 1;
 	}
 	group(cx, cy, x, y);
@@ -301,24 +308,15 @@ static void clipGroup(const Clip &c, long long a, long long b)
  * that pass lo has in the full walk. */
 static void walkSpan(const Clip &c, long long r, long long lo, long long hi)
 {
-	long long x = lo, y = walkRow(r, lo);
-	long long d = static_cast<long long>(static_cast<i128>(x + 1) * (x + 1) +
-	                                     static_cast<i128>(y) * y - y -
-	                                     static_cast<i128>(r) * r);
-	long long dE = 2 * x + 3, dSE = 2 * (x - y) + 5;
+	int64_t x = lo, y = walkRow(r, lo);
+	int64_t d = static_cast<int64_t>(static_cast<i128>(x + 1) * (x + 1) +
+	                                 static_cast<i128>(y) * y - y -
+	                                 static_cast<i128>(r) * r);
+	int64_t dE = 2 * x + 3, dSE = 2 * (x - y) + 5;
 	for (; x <= hi; x++) {
 		clipGroup(c, x, y);
 		clipGroup(c, y, x);
-		if (d < 0) {
-			d += dE;
-			dE += 2;
-			dSE += 2;
-		} else {
-			d += dSE;
-			dE += 2;
-			dSE += 4;
-			y -= 1;
-		}
+		step(d, dE, dSE, y);
 	}
 }
 
