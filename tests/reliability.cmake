@@ -32,7 +32,5 @@ if(ORBELANZA_SANITIZE)
   target_compile_definitions(valgrind_test PRIVATE ORBELANZA_SANITIZED=1)
 endif()
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/reliability/storm_test.cpp)
-  orbelanza_test(storm_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/storm_test.cpp
-                 LIBS xharness PROPS LABELS slow TIMEOUT 600)
-endif()
+orbelanza_test(storm_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/storm_test.cpp
+               LIBS xharness PROPS LABELS slow TIMEOUT 600)
