@@ -30,9 +30,9 @@ void perPoint(benchmark::State &state, int count) {
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_FitCircle(benchmark::State &state) {
-    const int count = static_cast<int>(state.range(0));
-    std::vector<double> coords = circlePoints(count);
+// Times fitSphere over coords, per point.
+void timeFit(benchmark::State &state, const std::vector<double> &coords) {
+    const int count = static_cast<int>(coords.size() / 2);
     double centre[2], radius;
     for (auto _ : state) {
         benchmark::DoNotOptimize(coords.data());
@@ -43,43 +43,33 @@ void BM_FitCircle(benchmark::State &state) {
     }
     perPoint(state, count);
 }
+
+void BM_FitCircle(benchmark::State &state) {
+    timeFit(state, circlePoints(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_FitCircle)->Arg(3)->Arg(10)->Arg(100)->Arg(500);
 
 // The slow case of the collinearity scan: every point is on the line, so it
 // must look at all of them before the fit is refused.
 void BM_FitCollinear(benchmark::State &state) {
-    const int count = static_cast<int>(state.range(0));
     std::vector<double> coords;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
         coords.push_back(4 * (i % 120));
         coords.push_back(3 * (i % 120));
     }
-    double centre[2], radius;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(coords.data());
-        bool ok = fitSphere(count, coords.data(), centre, &radius, 2);
-        benchmark::DoNotOptimize(ok);
-    }
-    perPoint(state, count);
+    timeFit(state, coords);
 }
 BENCHMARK(BM_FitCollinear)->Arg(500);
 
 // The same for a line through fractional points, which the exact expansion
 // arithmetic decides (the program itself only passes whole numbers).
 void BM_FitCollinearFractional(benchmark::State &state) {
-    const int count = static_cast<int>(state.range(0));
     std::vector<double> coords;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
         coords.push_back(i % 480);
         coords.push_back((i % 480) * 0.75 + 0.125);
     }
-    double centre[2], radius;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(coords.data());
-        bool ok = fitSphere(count, coords.data(), centre, &radius, 2);
-        benchmark::DoNotOptimize(ok);
-    }
-    perPoint(state, count);
+    timeFit(state, coords);
 }
 BENCHMARK(BM_FitCollinearFractional)->Arg(500);
 

@@ -27,18 +27,10 @@ class Input : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		openTestWindow(W, H);
-		setPixelProjection(W, H);
-		windowWidth = W;
-		windowHeight = H;
-		viewportValid = true;
+		startScene(W, H);
 		verbose = true;
-		pointCount = 0;
-		selectedPoint = -1;
-		center[0] = center[1] = radius = 0;
 		modifiers = 0;
 		memset(points, 0, sizeof points);
-		mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
 		glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
 		glClear(GL_COLOR_BUFFER_BIT);
 		while (glGetError() != GL_NO_ERROR) {

@@ -50,15 +50,7 @@ class Scene : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		openTestWindow(W, H);
-		setPixelProjection(W, H);
-		windowWidth = W;
-		windowHeight = H;
-		viewportValid = true;
-		pointCount = 0;
-		selectedPoint = -1;
-		center[0] = center[1] = radius = 0;
-		mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0); /* no drag left over */
+		startScene(W, H);
 		clearToBackground();
 		while (glGetError() != GL_NO_ERROR) {
 		}

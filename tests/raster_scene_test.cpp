@@ -9,6 +9,7 @@
 #include "gl_window.h"
 #include "raster.h"
 #include "reference_walk.h"
+#include "scene_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,10 @@ class SceneCircle : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		openTestWindow(W, H);
-		setPixelProjection(W, H);
-		windowWidth = W;
-		windowHeight = H;
+		startScene(W, H);
 		for (int i = 0; i < 3; i++)
 			points[i] = TRIANGLE[i];
 		pointCount = 3;
-		center[0] = center[1] = radius = 0;
 		refit();
 		while (glGetError() != GL_NO_ERROR) {
 		}

@@ -16,6 +16,7 @@
 #include "gl_window.h"
 
 #include <GL/gl.h>
+#include <GL/glut.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -144,6 +145,22 @@ inline void paintStripes(int w, int h)
 {
 	for (int x = 0; x < w; x += 8)
 		fillRect(x, 0, 8, h, (x % 24) / 24.0f, 0.5f + (x % 16) / 40.0f, 0.1f);
+}
+
+/* The test window current at width x height with the program's projection,
+ * and the scene as the program starts it: that window size, no points, no
+ * pick, no drag, the circle at (0, 0) with radius 0. */
+inline void startScene(int width, int height)
+{
+	openTestWindow(width, height);
+	setPixelProjection(width, height);
+	windowWidth = width;
+	windowHeight = height;
+	viewportValid = true;
+	pointCount = 0;
+	selectedPoint = -1;
+	center[0] = center[1] = radius = 0;
+	mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0); /* no drag left over */
 }
 
 #endif
