@@ -201,8 +201,9 @@ TEST_F(Scene, LeavesTheModesColourAndPointSizeOne)
 /* Over an arbitrary picture: drawScene(false) paints exactly the scene's
  * pixels (3x3 markers, circle pixels) in the point colour; drawScene(true)
  * then paints the same pixels in the background and touches no other; and
- * drawing again gives the first picture back, byte for byte (the erased
- * pixels are painted over in the point colour once more). */
+ * drawing again gives the first picture back (the erased pixels are painted
+ * over in the point colour once more).  Colours are compared by distance:
+ * llvmpipe may round the same colour one step apart on different draws. */
 TEST_F(Scene, EraseThenDrawRetouchesOnlyTheScenePixels)
 {
 	const struct {
@@ -237,7 +238,7 @@ TEST_F(Scene, EraseThenDrawRetouchesOnlyTheScenePixels)
 		        << where;
 
 		drawScene(false);
-		EXPECT_EQ(differences(readBackBuffer(W, H), drawn, W, 0, &where), 0) << where;
+		EXPECT_EQ(differences(readBackBuffer(W, H), drawn, W, SAME_COLOUR, &where), 0) << where;
 	}
 }
 
