@@ -107,32 +107,31 @@ static void stringLine(const char *label, const GLubyte *value)
 void reportGLInfo()
 {
 	static const char *const stringLabels[6] = {
-		"Vendor:         ", "Renderer:       ", "GL_Version:     ",
-		"GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
+	        "Vendor:         ", "Renderer:       ", "GL_Version:     ",
+	        "GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
 	};
 	static const struct {
 		GLenum name;
 		const char *label;
 	} integers[13] = {
-		{GL_DOUBLEBUFFER, "GL_DOUBLEBUFFER"},
-		{GL_STEREO, "GL_STEREO"},
-		{GL_AUX_BUFFERS, "GL_AUX_BUFFERS"},
-		{GL_RED_BITS, "GL_RED_BITS"},
-		{GL_GREEN_BITS, "GL_GREEN_BITS"},
-		{GL_BLUE_BITS, "GL_BLUE_BITS"},
-		{GL_ALPHA_BITS, "GL_ALPHA_BITS"},
-		{GL_DEPTH_BITS, "GL_DEPTH_BITS"},
-		{GL_STENCIL_BITS, "GL_STENCIL_BITS"},
-		{GL_ACCUM_RED_BITS, "GL_ACCUM_RED_BITS"},
-		{GL_ACCUM_GREEN_BITS, "GL_ACCUM_GREEN_BITS"},
-		{GL_ACCUM_BLUE_BITS, "GL_ACCUM_BLUE_BITS"},
-		{GL_ACCUM_ALPHA_BITS, "GL_ACCUM_ALPHA_BITS"},
+	        {GL_DOUBLEBUFFER, "GL_DOUBLEBUFFER"},
+	        {GL_STEREO, "GL_STEREO"},
+	        {GL_AUX_BUFFERS, "GL_AUX_BUFFERS"},
+	        {GL_RED_BITS, "GL_RED_BITS"},
+	        {GL_GREEN_BITS, "GL_GREEN_BITS"},
+	        {GL_BLUE_BITS, "GL_BLUE_BITS"},
+	        {GL_ALPHA_BITS, "GL_ALPHA_BITS"},
+	        {GL_DEPTH_BITS, "GL_DEPTH_BITS"},
+	        {GL_STENCIL_BITS, "GL_STENCIL_BITS"},
+	        {GL_ACCUM_RED_BITS, "GL_ACCUM_RED_BITS"},
+	        {GL_ACCUM_GREEN_BITS, "GL_ACCUM_GREEN_BITS"},
+	        {GL_ACCUM_BLUE_BITS, "GL_ACCUM_BLUE_BITS"},
+	        {GL_ACCUM_ALPHA_BITS, "GL_ACCUM_ALPHA_BITS"},
 	};
 	/* Every query first, then every line. */
 	const GLubyte *strings[6] = {
-		glGetString(GL_VENDOR),     glGetString(GL_RENDERER),
-		glGetString(GL_VERSION),    glGetString(GL_EXTENSIONS),
-		gluGetString(GLU_VERSION),  gluGetString(GLU_EXTENSIONS),
+	        glGetString(GL_VENDOR),     glGetString(GL_RENDERER),  glGetString(GL_VERSION),
+	        glGetString(GL_EXTENSIONS), gluGetString(GLU_VERSION), gluGetString(GLU_EXTENSIONS),
 	};
 	GLint values[13];
 	for (int i = 0; i < 13; i++)

@@ -117,11 +117,11 @@ static void BM_FullWalkCycle(benchmark::State &state)
 }
 
 BENCHMARK(BM_EditCycle)
-	->ArgsProduct({{100, 10000, 1000000, 10000000}, {3, 500}})
-	->Unit(benchmark::kMicrosecond);
+        ->ArgsProduct({{100, 10000, 1000000, 10000000}, {3, 500}})
+        ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullWalkCycle)
-	->ArgsProduct({{10000, 1000000}, {3, 500}})
-	->Unit(benchmark::kMicrosecond);
+        ->ArgsProduct({{10000, 1000000}, {3, 500}})
+        ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

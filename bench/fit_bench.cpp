@@ -15,76 +15,84 @@
 
 namespace {
 
-std::vector<double> circlePoints(int count) {
-    std::vector<double> coords;
-    for (int i = 0; i < count; ++i) {
-        double angle = 6.283185307179586 * i / count + 0.1;
-        coords.push_back(std::floor(240 + 150 * std::cos(angle) + 0.5));
-        coords.push_back(std::floor(180 + 150 * std::sin(angle) + 0.5));
-    }
-    return coords;
+std::vector<double> circlePoints(int count)
+{
+	std::vector<double> coords;
+	for (int i = 0; i < count; ++i) {
+		double angle = 6.283185307179586 * i / count + 0.1;
+		coords.push_back(std::floor(240 + 150 * std::cos(angle) + 0.5));
+		coords.push_back(std::floor(180 + 150 * std::sin(angle) + 0.5));
+	}
+	return coords;
 }
 
-void perPoint(benchmark::State &state, int count) {
-    state.counters["ns_per_point"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+void perPoint(benchmark::State &state, int count)
+{
+	state.counters["ns_per_point"] = benchmark::Counter(
+	        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Times fitSphere over coords, per point.
-void timeFit(benchmark::State &state, const std::vector<double> &coords) {
-    const int count = static_cast<int>(coords.size() / 2);
-    double centre[2], radius;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(coords.data());
-        bool ok = fitSphere(count, coords.data(), centre, &radius, 2);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(centre);
-        benchmark::DoNotOptimize(radius);
-    }
-    perPoint(state, count);
+void timeFit(benchmark::State &state, const std::vector<double> &coords)
+{
+	const int count = static_cast<int>(coords.size() / 2);
+	double centre[2], radius;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(coords.data());
+		bool ok = fitSphere(count, coords.data(), centre, &radius, 2);
+		benchmark::DoNotOptimize(ok);
+		benchmark::DoNotOptimize(centre);
+		benchmark::DoNotOptimize(radius);
+	}
+	perPoint(state, count);
 }
 
-void BM_FitCircle(benchmark::State &state) {
-    timeFit(state, circlePoints(static_cast<int>(state.range(0))));
+void BM_FitCircle(benchmark::State &state)
+{
+	timeFit(state, circlePoints(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_FitCircle)->Arg(3)->Arg(10)->Arg(100)->Arg(500);
 
 // The slow case of the collinearity scan: every point is on the line, so it
 // must look at all of them before the fit is refused.
-void BM_FitCollinear(benchmark::State &state) {
-    std::vector<double> coords;
-    for (int i = 0; i < state.range(0); ++i) {
-        coords.push_back(4 * (i % 120));
-        coords.push_back(3 * (i % 120));
-    }
-    timeFit(state, coords);
+void BM_FitCollinear(benchmark::State &state)
+{
+	std::vector<double> coords;
+	for (int i = 0; i < state.range(0); ++i) {
+		coords.push_back(4 * (i % 120));
+		coords.push_back(3 * (i % 120));
+	}
+	timeFit(state, coords);
 }
 BENCHMARK(BM_FitCollinear)->Arg(500);
 
 // The same for a line through fractional points, which the exact expansion
 // arithmetic decides (the program itself only passes whole numbers).
-void BM_FitCollinearFractional(benchmark::State &state) {
-    std::vector<double> coords;
-    for (int i = 0; i < state.range(0); ++i) {
-        coords.push_back(i % 480);
-        coords.push_back((i % 480) * 0.75 + 0.125);
-    }
-    timeFit(state, coords);
+void BM_FitCollinearFractional(benchmark::State &state)
+{
+	std::vector<double> coords;
+	for (int i = 0; i < state.range(0); ++i) {
+		coords.push_back(i % 480);
+		coords.push_back((i % 480) * 0.75 + 0.125);
+	}
+	timeFit(state, coords);
 }
 BENCHMARK(BM_FitCollinearFractional)->Arg(500);
 
 // One chain of dependent additions over the same data: sum = x[i] + sum.
-void BM_SerialChain(benchmark::State &state) {
-    const int count = static_cast<int>(state.range(0));
-    std::vector<double> coords = circlePoints(count);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(coords.data());
-        double sum = 0.0;
-        for (int i = 0; i < count; ++i) sum = coords[2 * i] + sum;
-        benchmark::DoNotOptimize(sum);
-    }
-    perPoint(state, count);
+void BM_SerialChain(benchmark::State &state)
+{
+	const int count = static_cast<int>(state.range(0));
+	std::vector<double> coords = circlePoints(count);
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(coords.data());
+		double sum = 0.0;
+		for (int i = 0; i < count; ++i)
+			sum = coords[2 * i] + sum;
+		benchmark::DoNotOptimize(sum);
+	}
+	perPoint(state, count);
 }
 BENCHMARK(BM_SerialChain)->Arg(500);
 
-}  // namespace
+} // namespace

@@ -76,7 +76,8 @@ static void prepare(int size)
 		glutMainLoopEvent();
 	reshapeTo(w, h);
 
-	static const double scene[][2] = {{100, 100}, {380, 90}, {240, 300}, {120, 250}, {300, 200}};
+	static const double scene[][2] = {
+	        {100, 100}, {380, 90}, {240, 300}, {120, 250}, {300, 200}};
 	pointCount = 0;
 	for (const auto &p : scene) {
 		points[pointCount].x = p[0];

@@ -37,27 +37,27 @@ struct Color {
 };
 
 enum {
-	MAX_POINTS = 500,   /* room in points[] */
-	PICK_DISTANCE = 5,  /* a press picks a point within this city-block
-	                       distance, in whole pixels */
+	MAX_POINTS = 500,  /* room in points[] */
+	PICK_DISTANCE = 5, /* a press picks a point within this city-block
+	                      distance, in whole pixels */
 };
 
 /* ---- the scene state -------------------------------------------------- */
-extern int windowWidth;        /* drawable width, pixels; follows reshape   */
-extern int windowHeight;       /* drawable height, pixels; follows reshape  */
-extern int selectedPoint;      /* picked index, -1 for none; after a delete
-                                  the index the deleted point had (may equal
-                                  pointCount); inside the array during a drag */
-extern Color backgroundColor;  /* clear colour; the scene is erased in it   */
-extern Color pointColor;       /* markers and circle                        */
-extern bool viewportValid;     /* window has non-zero size: display draws   */
-extern bool verbose;           /* start-up report, reshape line, GL errors  */
-extern double center[2];       /* centre of the last successful fit, pixels */
-extern double radius;          /* radius of the last successful fit, pixels */
-extern Point points[MAX_POINTS]; /* the points, in the order added          */
-extern int pointCount;         /* points in use: points[0 .. pointCount-1]  */
-extern short modifiers;        /* GLUT modifier mask last read: shift 1,
-                                  ctrl 2, alt 4                             */
+extern int windowWidth;          /* drawable width, pixels; follows reshape   */
+extern int windowHeight;         /* drawable height, pixels; follows reshape  */
+extern int selectedPoint;        /* picked index, -1 for none; after a delete
+                                    the index the deleted point had (may equal
+                                    pointCount); inside the array during a drag */
+extern Color backgroundColor;    /* clear colour; the scene is erased in it   */
+extern Color pointColor;         /* markers and circle                        */
+extern bool viewportValid;       /* window has non-zero size: display draws   */
+extern bool verbose;             /* start-up report, reshape line, GL errors  */
+extern double center[2];         /* centre of the last successful fit, pixels */
+extern double radius;            /* radius of the last successful fit, pixels */
+extern Point points[MAX_POINTS]; /* the points, in the order added            */
+extern int pointCount;           /* points in use: points[0 .. pointCount-1]  */
+extern short modifiers;          /* GLUT modifier mask last read: shift 1,
+                                    ctrl 2, alt 4                             */
 
 /* ---- drawing ------------------------------------------------------------ */
 

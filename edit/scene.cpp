@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <type_traits>
 
-static_assert(std::is_standard_layout<Point>::value &&
-                      sizeof(Point) == 2 * sizeof(double),
+static_assert(std::is_standard_layout<Point>::value && sizeof(Point) == 2 * sizeof(double),
               "the fit reads points[] as a flat array of doubles");
 static_assert(sizeof(Color) == 4 * sizeof(float), "glColor4fv reads four floats");
 
@@ -78,8 +77,7 @@ void drawScene(bool erase)
 	if (pointCount <= 2)
 		return;
 	long long cx, cy, r;
-	if (!roundWide(center[0], &cx) || !roundWide(center[1], &cy) ||
-	    !roundWide(radius, &r))
+	if (!roundWide(center[0], &cx) || !roundWide(center[1], &cy) || !roundWide(radius, &r))
 		return;
 	if (!erase) {
 		drawnLeft = -1;

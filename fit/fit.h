@@ -66,8 +66,8 @@
 #ifndef ORBELANZA_FIT_H
 #define ORBELANZA_FIT_H
 
-bool fitSphere(int count, const double *coords, double *centerOut,
-               double *radiusOut, int dimension);
+bool fitSphere(int count, const double *coords, double *centerOut, double *radiusOut,
+               int dimension);
 
 /*
  * Inverse of the row-major 3 x 3 matrix (element (i, j) at 3i + j, written

@@ -103,17 +103,17 @@ void drawCircleThrough(int cx, int cy, int px, int py)
 	int64_t dx = static_cast<int64_t>(px) - cx;
 	int64_t dy = static_cast<int64_t>(py) - cy;
 	int64_t dd = dx * dx + dy * dy; /* below 2^33 while both fit in int */
-	if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN &&
-	    dy <= INT32_MAX && dx * dx <= INT32_MAX && dy * dy <= INT32_MAX &&
-	    dd <= INT32_MAX) {
+	if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX &&
+	    dx * dx <= INT32_MAX && dy * dy <= INT32_MAX && dd <= INT32_MAX) {
 		int ix = static_cast<int>(dx), iy = static_cast<int>(dy);
 		drawCircle(cx, cy, isqrtRound(sqr(ix) + sqr(iy)));
 		return;
 	}
 	/* Too far for int arithmetic: the nearest integer to the exact
 	 * distance (never a tie), capped at the largest int radius. */
-	unsigned __int128 n = static_cast<unsigned __int128>(dx < 0 ? -dx : dx) * (dx < 0 ? -dx : dx) +
-	                      static_cast<unsigned __int128>(dy < 0 ? -dy : dy) * (dy < 0 ? -dy : dy);
+	unsigned __int128 n =
+	        static_cast<unsigned __int128>(dx < 0 ? -dx : dx) * (dx < 0 ? -dx : dx) +
+	        static_cast<unsigned __int128>(dy < 0 ? -dy : dy) * (dy < 0 ? -dy : dy);
 	uint64_t f = isqrtFloorWide(n);
 	uint64_t root = n > static_cast<unsigned __int128>(f) * f + f ? f + 1 : f;
 	drawCircle(cx, cy, root > INT32_MAX ? INT32_MAX : static_cast<int>(root));
@@ -310,8 +310,7 @@ static void walkSpan(const Clip &c, long long r, long long lo, long long hi)
 {
 	int64_t x = lo, y = walkRow(r, lo);
 	int64_t d = static_cast<int64_t>(static_cast<i128>(x + 1) * (x + 1) +
-	                                 static_cast<i128>(y) * y - y -
-	                                 static_cast<i128>(r) * r);
+	                                 static_cast<i128>(y) * y - y - static_cast<i128>(r) * r);
 	int64_t dE = 2 * x + 3, dSE = 2 * (x - y) + 5;
 	for (; x <= hi; x++) {
 		clipGroup(c, x, y);
@@ -320,15 +319,14 @@ static void walkSpan(const Clip &c, long long r, long long lo, long long hi)
 	}
 }
 
-void drawCircleClipped(long long cx, long long cy, long long r, int left,
-                       int bottom, int right, int top)
+void drawCircleClipped(long long cx, long long cy, long long r, int left, int bottom, int right,
+                       int top)
 {
 	glBegin(GL_POINTS);
 	/* Beyond these the squares and offsets above no longer fit; an empty
 	 * rectangle sees nothing. */
-	if (cx < -CLIP_LIMIT || cx > CLIP_LIMIT || cy < -CLIP_LIMIT ||
-	    cy > CLIP_LIMIT || r < -CLIP_LIMIT || r > CLIP_LIMIT ||
-	    left > right || bottom > top) {
+	if (cx < -CLIP_LIMIT || cx > CLIP_LIMIT || cy < -CLIP_LIMIT || cy > CLIP_LIMIT ||
+	    r < -CLIP_LIMIT || r > CLIP_LIMIT || left > right || bottom > top) {
 		glEnd();
 		return;
 	}
@@ -358,10 +356,10 @@ void drawCircleClipped(long long cx, long long cy, long long r, int left,
 	Span yColPlus = passesWithRow(r, k, left - cx, right - cx);
 	Span yColMinus = passesWithRow(r, k, cx - right, cx - left);
 	Span spans[8] = {
-		intersect(colPlus, yRowPlus), intersect(colPlus, yRowMinus),
-		intersect(colMinus, yRowPlus), intersect(colMinus, yRowMinus),
-		intersect(rowPlus, yColPlus), intersect(rowMinus, yColPlus),
-		intersect(rowPlus, yColMinus), intersect(rowMinus, yColMinus),
+	        intersect(colPlus, yRowPlus),  intersect(colPlus, yRowMinus),
+	        intersect(colMinus, yRowPlus), intersect(colMinus, yRowMinus),
+	        intersect(rowPlus, yColPlus),  intersect(rowMinus, yColPlus),
+	        intersect(rowPlus, yColMinus), intersect(rowMinus, yColMinus),
 	};
 	/* Sort by start (eight entries: insertion sort), then walk the union in
 	 * pass order, each pass once. */
@@ -392,8 +390,7 @@ void drawCircleClipped(long long cx, long long cy, long long r, int left,
 	/* The closing group: x = K, and the row the last pass left, which moved
 	 * down when that pass's d was 0 or more. */
 	long long y = walkRow(r, k - 1);
-	i128 d = static_cast<i128>(k) * k + static_cast<i128>(y) * y - y -
-	         static_cast<i128>(r) * r;
+	i128 d = static_cast<i128>(k) * k + static_cast<i128>(y) * y - y - static_cast<i128>(r) * r;
 	clipGroup(c, k, d < 0 ? y : y - 1);
 	glEnd();
 }

@@ -69,8 +69,8 @@ void drawCircleThroughF(float cx, float cy, float px, float py);
  * Limits: |cx|, |cy| and |r| up to 2^53 (then every square fits in 128 bits
  * and every offset in 64).  Beyond them, or for an empty rectangle
  * (left > right or bottom > top), only the empty pair is sent. */
-void drawCircleClipped(long long cx, long long cy, long long r, int left,
-                       int bottom, int right, int top);
+void drawCircleClipped(long long cx, long long cy, long long r, int left, int bottom, int right,
+                       int top);
 
 /* The integer nearest to the square root of n; 0 for n <= 0.  Exact for
  * every int (no tie can occur). */

@@ -24,9 +24,11 @@ ensure_packages() {
 # What building the program needs.
 BUILD_PACKAGES=(cmake make g++ pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
 	libgl1-mesa-dri libx11-dev)
-# What the tests, benchmarks and fuzzers need on top.
+# What the tests, benchmarks, fuzzers, the screenshot and the checks of the
+# sources, the installed files and the manual page need on top.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xkb-data x11-xkb-utils
-	libxtst-dev valgrind clang libclang-rt-14-dev)
+	libxtst-dev valgrind clang libclang-rt-14-dev libpng-dev clang-format
+	man-db groff-base)
 
 # configure_build DIR TARGET [cmake options...]: configures DIR (again, so
 # that the options given hold) and builds TARGET ("all" for everything).

@@ -101,7 +101,10 @@ static void openProgramWindow()
 }
 
 static int displayCalls;
-static void countingDisplay() { displayCalls++; }
+static void countingDisplay()
+{
+	displayCalls++;
+}
 
 /* Everything the X server has to say (exposures of the window after another
  * one went away, say) delivered and dispatched, so that what is counted next
@@ -133,7 +136,7 @@ static int redisplaysAsked(const std::function<void()> &f)
 }
 
 class Shell : public testing::Test {
-protected:
+      protected:
 	void SetUp() override
 	{
 		openProgramWindow();
@@ -147,12 +150,12 @@ protected:
 				glutMainLoopEvent();
 		});
 		glutSetWindow(programWindow);
-		while (glGetError() != GL_NO_ERROR) {
-		}
+		while (glGetError() != GL_NO_ERROR) {}
 	}
 	void TearDown() override
 	{
-		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "left pending by the test";
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
+		        << "left pending by the test";
 		verbose = true;
 		captureStdout([] { reshape(W, H); });
 	}
@@ -209,8 +212,7 @@ TEST_F(Shell, InitWritesNothingWhenNotVerbose)
 	glutDestroyWindow(second);
 	glutSetWindow(programWindow);
 	captureStdout(settleEvents);
-	while (glGetError() != GL_NO_ERROR) {
-	}
+	while (glGetError() != GL_NO_ERROR) {}
 }
 
 /* ---- reshape ------------------------------------------------------------- */
@@ -226,9 +228,11 @@ TEST_F(Shell, ZeroSizeSuspendsDisplayAndKeepsTheProjection)
 		bool verbose;
 		const char *line;
 	} cases[] = {
-		{0, 100, true, "reshape 0x100\n"},  {100, 0, true, "reshape 100x0\n"},
-		{0, 0, true, "reshape 0x0\n"},      {0, 360, false, ""},
-		{480, 0, false, ""},
+	        {0, 100, true, "reshape 0x100\n"},
+	        {100, 0, true, "reshape 100x0\n"},
+	        {0, 0, true, "reshape 0x0\n"},
+	        {0, 360, false, ""},
+	        {480, 0, false, ""},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " verbose " << c.verbose);
@@ -242,7 +246,8 @@ TEST_F(Shell, ZeroSizeSuspendsDisplayAndKeepsTheProjection)
 
 		verbose = c.verbose;
 		std::string out;
-		int redisplays = redisplaysAsked([&] { out = captureStdout([&] { reshape(c.w, c.h); }); });
+		int redisplays =
+		        redisplaysAsked([&] { out = captureStdout([&] { reshape(c.w, c.h); }); });
 		EXPECT_EQ(out, c.line);
 		EXPECT_EQ(windowWidth, c.w);
 		EXPECT_EQ(windowHeight, c.h);
@@ -274,7 +279,8 @@ TEST_F(Shell, ZeroSizeSuspendsDisplayAndKeepsTheProjection)
 		captureStdout([] { reshape(W, H); });
 		EXPECT_TRUE(viewportValid);
 		EXPECT_EQ(captureStdout(display), "");
-		EXPECT_EQ(differences(readBackBuffer(W, H), sceneOver(uniformPicture(W, H, backgroundColor), W, H), W,
+		EXPECT_EQ(differences(readBackBuffer(W, H),
+		                      sceneOver(uniformPicture(W, H, backgroundColor), W, H), W,
 		                      SAME_COLOUR, &where),
 		          0)
 		        << where;
@@ -291,14 +297,15 @@ TEST_F(Shell, NonZeroSizeMapsOneUnitToOnePixelAndAsksForARedisplay)
 {
 	const struct {
 		int w, h;
-	} sizes[] = {{480, 360}, {480, 360}, {1, 1}, {640, 200}, {200, 640},
-	             {1280, 1024}, {3, 4000}, {480, 360}};
+	} sizes[] = {{480, 360}, {480, 360},   {1, 1},    {640, 200},
+	             {200, 640}, {1280, 1024}, {3, 4000}, {480, 360}};
 	for (const auto &s : sizes) {
 		SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
 		glMatrixMode(GL_MODELVIEW);
 		glLoadIdentity();
 		std::string out;
-		int redisplays = redisplaysAsked([&] { out = captureStdout([&] { reshape(s.w, s.h); }); });
+		int redisplays =
+		        redisplaysAsked([&] { out = captureStdout([&] { reshape(s.w, s.h); }); });
 		EXPECT_EQ(out, "reshape " + std::to_string(s.w) + "x" + std::to_string(s.h) + "\n");
 		EXPECT_EQ(redisplays, 1);
 		EXPECT_EQ(windowWidth, s.w);
@@ -317,11 +324,12 @@ TEST_F(Shell, NonZeroSizeMapsOneUnitToOnePixelAndAsksForARedisplay)
 		glGetDoublev(GL_PROJECTION_MATRIX, projection);
 		for (int i = 0; i < 16; i++)
 			EXPECT_EQ(modelview[i], i % 5 == 0 ? 1.0 : 0.0);
-		const double corners[4][2] = {{0, 0}, {double(s.w), 0}, {0, double(s.h)},
-		                              {double(s.w), double(s.h)}};
+		const double corners[4][2] = {
+		        {0, 0}, {double(s.w), 0}, {0, double(s.h)}, {double(s.w), double(s.h)}};
 		for (const auto &c : corners) {
 			GLdouble wx, wy, wz;
-			ASSERT_EQ(gluProject(c[0], c[1], 0, modelview, projection, viewport, &wx, &wy, &wz),
+			ASSERT_EQ(gluProject(c[0], c[1], 0, modelview, projection, viewport, &wx,
+			                     &wy, &wz),
 			          GLU_TRUE);
 			EXPECT_NEAR(wx, c[0], 1e-3); /* GL keeps its matrices in float */
 			EXPECT_NEAR(wy, c[1], 1e-3);
@@ -381,29 +389,29 @@ TEST_F(Shell, DisplayReadsAndNamesThePendingError)
 		GLenum code;
 		const char *line;
 	} cases[] = {
-		{"nothing", [] {}, GL_NO_ERROR, ""},
-		{"glEnable of no capability", [] { glEnable(0xFFFF); }, GL_INVALID_ENUM,
-		 "GL_INVALID_ENUM\n"},
-		{"negative line width", [] { glLineWidth(-1.0f); }, GL_INVALID_VALUE, ""},
-		{"glEnd outside glBegin", [] { glEnd(); }, GL_INVALID_OPERATION,
-		 "GL_INVALID_OPERATION\n"},
-		{"pushing a full matrix stack",
-		 [] {
-			 glMatrixMode(GL_MODELVIEW);
-			 for (int i = 0; i < stackDepth; i++)
-				 glPushMatrix();
-			 for (int i = 1; i < stackDepth; i++)
-				 glPopMatrix();
-			 glMatrixMode(GL_PROJECTION);
-		 },
-		 GL_STACK_OVERFLOW, "GL_STACK_OVERFLOW\n"},
-		{"popping the last matrix",
-		 [] {
-			 glMatrixMode(GL_MODELVIEW);
-			 glPopMatrix();
-			 glMatrixMode(GL_PROJECTION);
-		 },
-		 GL_STACK_UNDERFLOW, "GL_STACK_UNDERFLOW\n"},
+	        {"nothing", [] {}, GL_NO_ERROR, ""},
+	        {"glEnable of no capability", [] { glEnable(0xFFFF); }, GL_INVALID_ENUM,
+	         "GL_INVALID_ENUM\n"},
+	        {"negative line width", [] { glLineWidth(-1.0f); }, GL_INVALID_VALUE, ""},
+	        {"glEnd outside glBegin", [] { glEnd(); }, GL_INVALID_OPERATION,
+	         "GL_INVALID_OPERATION\n"},
+	        {"pushing a full matrix stack",
+	         [] {
+		         glMatrixMode(GL_MODELVIEW);
+		         for (int i = 0; i < stackDepth; i++)
+			         glPushMatrix();
+		         for (int i = 1; i < stackDepth; i++)
+			         glPopMatrix();
+		         glMatrixMode(GL_PROJECTION);
+	         },
+	         GL_STACK_OVERFLOW, "GL_STACK_OVERFLOW\n"},
+	        {"popping the last matrix",
+	         [] {
+		         glMatrixMode(GL_MODELVIEW);
+		         glPopMatrix();
+		         glMatrixMode(GL_PROJECTION);
+	         },
+	         GL_STACK_UNDERFLOW, "GL_STACK_UNDERFLOW\n"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -415,7 +423,8 @@ TEST_F(Shell, DisplayReadsAndNamesThePendingError)
 			verbose = v;
 			c.raise();
 			EXPECT_EQ(captureStdout(display), v ? c.line : "");
-			EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "display left it pending";
+			EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
+			        << "display left it pending";
 		}
 	}
 }
@@ -443,21 +452,25 @@ TEST(ErrorReport, DrainsEveryPendingCodeUntilNoError)
 		size_t reads;
 		const char *out;
 	} cases[] = {
-		{GL_NO_ERROR, {GL_INVALID_ENUM}, 0, ""},
-		{GL_INVALID_ENUM,
-		 {GL_INVALID_VALUE, GL_INVALID_OPERATION, GL_STACK_OVERFLOW, GL_STACK_UNDERFLOW,
-		  GL_OUT_OF_MEMORY, 0x1234, GL_NO_ERROR, GL_INVALID_ENUM},
-		 7,
-		 "GL_INVALID_ENUM\nGL_INVALID_OPERATION\nGL_STACK_OVERFLOW\nGL_STACK_UNDERFLOW\n"
-		 "GL_OUT_OF_MEMORY\n"},
-		{GL_INVALID_VALUE, {GL_NO_ERROR}, 1, ""},
-		{GL_OUT_OF_MEMORY,
-		 {GL_OUT_OF_MEMORY, GL_INVALID_VALUE, GL_OUT_OF_MEMORY, GL_NO_ERROR, GL_OUT_OF_MEMORY}, 4,
-		 "GL_OUT_OF_MEMORY\nGL_OUT_OF_MEMORY\nGL_OUT_OF_MEMORY\n"},
-		/* codes beyond the five: the framebuffer and context-lost codes,
+	        {GL_NO_ERROR, {GL_INVALID_ENUM}, 0, ""},
+	        {GL_INVALID_ENUM,
+	         {GL_INVALID_VALUE, GL_INVALID_OPERATION, GL_STACK_OVERFLOW, GL_STACK_UNDERFLOW,
+	          GL_OUT_OF_MEMORY, 0x1234, GL_NO_ERROR, GL_INVALID_ENUM},
+	         7,
+	         "GL_INVALID_ENUM\nGL_INVALID_OPERATION\nGL_STACK_OVERFLOW\nGL_STACK_UNDERFLOW\n"
+	         "GL_OUT_OF_MEMORY\n"},
+	        {GL_INVALID_VALUE, {GL_NO_ERROR}, 1, ""},
+	        {GL_OUT_OF_MEMORY,
+	         {GL_OUT_OF_MEMORY, GL_INVALID_VALUE, GL_OUT_OF_MEMORY, GL_NO_ERROR,
+	          GL_OUT_OF_MEMORY},
+	         4,
+	         "GL_OUT_OF_MEMORY\nGL_OUT_OF_MEMORY\nGL_OUT_OF_MEMORY\n"},
+	        /* codes beyond the five: the framebuffer and context-lost codes,
 		 * neighbours of the table and arbitrary values */
-		{0x0506, {0x0507, 0x04FF, 0x0501, 0x0506, 1, 0xFFFFFFFFu, GL_STACK_UNDERFLOW, GL_NO_ERROR}, 8,
-		 "GL_STACK_UNDERFLOW\n"},
+	        {0x0506,
+	         {0x0507, 0x04FF, 0x0501, 0x0506, 1, 0xFFFFFFFFu, GL_STACK_UNDERFLOW, GL_NO_ERROR},
+	         8,
+	         "GL_STACK_UNDERFLOW\n"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << "first code " << c.first);
@@ -471,20 +484,26 @@ TEST(ErrorReport, DrainsEveryPendingCodeUntilNoError)
 /* ---- the start-up report ------------------------------------------------- */
 
 static const char *const stringLabels[6] = {
-	"Vendor:         ", "Renderer:       ", "GL_Version:     ",
-	"GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
+        "Vendor:         ", "Renderer:       ", "GL_Version:     ",
+        "GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
 };
 static const struct {
 	GLenum name;
 	const char *label;
 } integerLines[13] = {
-	{GL_DOUBLEBUFFER, "GL_DOUBLEBUFFER"},       {GL_STEREO, "GL_STEREO"},
-	{GL_AUX_BUFFERS, "GL_AUX_BUFFERS"},         {GL_RED_BITS, "GL_RED_BITS"},
-	{GL_GREEN_BITS, "GL_GREEN_BITS"},           {GL_BLUE_BITS, "GL_BLUE_BITS"},
-	{GL_ALPHA_BITS, "GL_ALPHA_BITS"},           {GL_DEPTH_BITS, "GL_DEPTH_BITS"},
-	{GL_STENCIL_BITS, "GL_STENCIL_BITS"},       {GL_ACCUM_RED_BITS, "GL_ACCUM_RED_BITS"},
-	{GL_ACCUM_GREEN_BITS, "GL_ACCUM_GREEN_BITS"}, {GL_ACCUM_BLUE_BITS, "GL_ACCUM_BLUE_BITS"},
-	{GL_ACCUM_ALPHA_BITS, "GL_ACCUM_ALPHA_BITS"},
+        {GL_DOUBLEBUFFER, "GL_DOUBLEBUFFER"},
+        {GL_STEREO, "GL_STEREO"},
+        {GL_AUX_BUFFERS, "GL_AUX_BUFFERS"},
+        {GL_RED_BITS, "GL_RED_BITS"},
+        {GL_GREEN_BITS, "GL_GREEN_BITS"},
+        {GL_BLUE_BITS, "GL_BLUE_BITS"},
+        {GL_ALPHA_BITS, "GL_ALPHA_BITS"},
+        {GL_DEPTH_BITS, "GL_DEPTH_BITS"},
+        {GL_STENCIL_BITS, "GL_STENCIL_BITS"},
+        {GL_ACCUM_RED_BITS, "GL_ACCUM_RED_BITS"},
+        {GL_ACCUM_GREEN_BITS, "GL_ACCUM_GREEN_BITS"},
+        {GL_ACCUM_BLUE_BITS, "GL_ACCUM_BLUE_BITS"},
+        {GL_ACCUM_ALPHA_BITS, "GL_ACCUM_ALPHA_BITS"},
 };
 
 static std::string glString(int i)

@@ -24,7 +24,7 @@
 static const int W = 480, H = 360;
 
 class Input : public testing::Test {
-protected:
+      protected:
 	void SetUp() override
 	{
 		startScene(W, H);
@@ -33,12 +33,12 @@ protected:
 		memset(points, 0, sizeof points);
 		glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
 		glClear(GL_COLOR_BUFFER_BIT);
-		while (glGetError() != GL_NO_ERROR) {
-		}
+		while (glGetError() != GL_NO_ERROR) {}
 	}
 	void TearDown() override
 	{
-		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "GL error left pending";
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
+		        << "GL error left pending";
 		mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
 		verbose = true;
 	}
@@ -54,9 +54,18 @@ static void click(int x, int y)
 	          }),
 	          "");
 }
-static void press(int x, int y) { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, windowHeight - y); }
-static void release() { mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0); }
-static void dragTo(int x, int y) { motion(x, windowHeight - y); }
+static void press(int x, int y)
+{
+	mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, windowHeight - y);
+}
+static void release()
+{
+	mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+}
+static void dragTo(int x, int y)
+{
+	motion(x, windowHeight - y);
+}
 static std::string del()
 {
 	return captureStdout([] { keyboard(127, 0, 0); });
@@ -70,7 +79,10 @@ static std::string dels(int n)
 	return out;
 }
 
-static std::vector<Point> scene() { return std::vector<Point>(points, points + pointCount); }
+static std::vector<Point> scene()
+{
+	return std::vector<Point>(points, points + pointCount);
+}
 static void expectPoints(const std::vector<Point> &want)
 {
 	ASSERT_EQ(pointCount, static_cast<int>(want.size()));
@@ -82,8 +94,9 @@ static void expectPoints(const std::vector<Point> &want)
 static void expectFullRedraw()
 {
 	std::string where;
-	EXPECT_EQ(differences(readBackBuffer(W, H), sceneOver(uniformPicture(W, H, backgroundColor), W, H),
-	                      W, SAME_COLOUR, &where),
+	EXPECT_EQ(differences(readBackBuffer(W, H),
+	                      sceneOver(uniformPicture(W, H, backgroundColor), W, H), W,
+	                      SAME_COLOUR, &where),
 	          0)
 	        << where;
 }
@@ -97,9 +110,9 @@ TEST_F(Input, PressPicksWithinFivePixelsAndAddsBeyond)
 		int dx, dy;
 		bool pick;
 	} cases[] = {
-		{0, 0, true},  {5, 0, true},  {0, -5, true},  {3, 2, true},  {-2, -3, true},
-		{-5, 0, true}, {0, 5, true},  {6, 0, false},  {3, 3, false}, {4, -2, false},
-		{0, -6, false}, {-3, -3, false}, {-1, 5, false},
+	        {0, 0, true},   {5, 0, true},    {0, -5, true},  {3, 2, true},  {-2, -3, true},
+	        {-5, 0, true},  {0, 5, true},    {6, 0, false},  {3, 3, false}, {4, -2, false},
+	        {0, -6, false}, {-3, -3, false}, {-1, 5, false},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << "offset " << c.dx << "," << c.dy);
@@ -135,8 +148,8 @@ TEST_F(Input, LowerIndexWinsAmongPointsInReach)
 	const struct {
 		int x, y, picked;
 	} cases[] = {
-		{102, 100, 0}, {103, 100, 0}, {104, 100, 0}, {105, 100, 0},
-		{106, 100, 1}, {109, 100, 1}, {101, 104, 0}, {104, 104, 1},
+	        {102, 100, 0}, {103, 100, 0}, {104, 100, 0}, {105, 100, 0},
+	        {106, 100, 1}, {109, 100, 1}, {101, 104, 0}, {104, 104, 1},
 	};
 	for (const auto &c : cases) {
 		press(c.x, c.y);
@@ -203,10 +216,14 @@ TEST_F(Input, OtherButtonsAndStatesDoNothing)
 	const struct {
 		int button, state;
 	} cases[] = {
-		{GLUT_MIDDLE_BUTTON, GLUT_DOWN}, {GLUT_MIDDLE_BUTTON, GLUT_UP},
-		{GLUT_RIGHT_BUTTON, GLUT_DOWN},  {GLUT_RIGHT_BUTTON, GLUT_UP},
-		{3, GLUT_DOWN},                  {4, GLUT_DOWN}, /* wheel */
-		{GLUT_LEFT_BUTTON, 2},           {GLUT_LEFT_BUTTON, -1},
+	        {GLUT_MIDDLE_BUTTON, GLUT_DOWN},
+	        {GLUT_MIDDLE_BUTTON, GLUT_UP},
+	        {GLUT_RIGHT_BUTTON, GLUT_DOWN},
+	        {GLUT_RIGHT_BUTTON, GLUT_UP},
+	        {3, GLUT_DOWN},
+	        {4, GLUT_DOWN}, /* wheel */
+	        {GLUT_LEFT_BUTTON, 2},
+	        {GLUT_LEFT_BUTTON, -1},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << "button " << c.button << " state " << c.state);
@@ -360,7 +377,7 @@ TEST_F(Input, DelWithNoPointsDoesNothing)
 	addFive();
 	press(150, 60);
 	EXPECT_EQ(dels(8), "Borrado el punto 1\nBorrado el punto 1\nBorrado el punto 1\n"
-	               "Borrado el punto 1\nBorrado el punto 0\n");
+	                   "Borrado el punto 1\nBorrado el punto 0\n");
 	EXPECT_EQ(pointCount, 0);
 	EXPECT_GE(selectedPoint, 0);
 	EXPECT_LT(selectedPoint, MAX_POINTS);
@@ -375,8 +392,14 @@ TEST_F(Input, DelWithNoPointsDoesNothing)
 /* ---- the point limit ----------------------------------------------------- */
 
 /* A grid position for point i: 12 pixels apart, so no press picks another. */
-static int gridX(int i) { return 6 + 12 * (i % 39); }
-static int gridY(int i) { return 6 + 12 * (i / 39); }
+static int gridX(int i)
+{
+	return 6 + 12 * (i % 39);
+}
+static int gridY(int i)
+{
+	return 6 + 12 * (i / 39);
+}
 
 /* With MAX_POINTS points a press on free space does nothing: no point, no
  * drawing, no pick; a press on a point still picks it, and after a DEL there
@@ -481,11 +504,30 @@ TEST_F(Input, OtherKeysDoNothing)
 	modifiers = 3;
 	std::vector<Point> before = scene();
 	Picture picture = readBackBuffer(W, H);
-	const unsigned char keys[] = {'a', 'Z', 'q', '0', '9', ' ', 8, 9, 13, 26, 28, 126, 128, 200, 255, 0};
-	const int specials[] = {GLUT_KEY_F1, GLUT_KEY_F2, GLUT_KEY_F3, GLUT_KEY_F5, GLUT_KEY_F12,
-	                        GLUT_KEY_LEFT, GLUT_KEY_UP, GLUT_KEY_RIGHT, GLUT_KEY_DOWN,
-	                        GLUT_KEY_PAGE_UP, GLUT_KEY_HOME, GLUT_KEY_END, GLUT_KEY_INSERT,
-	                        111 /* keypad Delete */, 112, 113, 114, 115, 116, 117, 127, 0};
+	const unsigned char keys[] = {'a', 'Z', 'q', '0', '9', ' ', 8,   9,
+	                              13,  26,  28,  126, 128, 200, 255, 0};
+	const int specials[] = {GLUT_KEY_F1,
+	                        GLUT_KEY_F2,
+	                        GLUT_KEY_F3,
+	                        GLUT_KEY_F5,
+	                        GLUT_KEY_F12,
+	                        GLUT_KEY_LEFT,
+	                        GLUT_KEY_UP,
+	                        GLUT_KEY_RIGHT,
+	                        GLUT_KEY_DOWN,
+	                        GLUT_KEY_PAGE_UP,
+	                        GLUT_KEY_HOME,
+	                        GLUT_KEY_END,
+	                        GLUT_KEY_INSERT,
+	                        111 /* keypad Delete */,
+	                        112,
+	                        113,
+	                        114,
+	                        115,
+	                        116,
+	                        117,
+	                        127,
+	                        0};
 	std::string out;
 	for (unsigned char k : keys)
 		out += captureStdout([&] { keyboard(k, 10, 10); });

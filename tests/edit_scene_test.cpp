@@ -47,17 +47,17 @@ static void setPoints(const std::vector<Point> &ps)
 }
 
 class Scene : public testing::Test {
-protected:
+      protected:
 	void SetUp() override
 	{
 		startScene(W, H);
 		clearToBackground();
-		while (glGetError() != GL_NO_ERROR) {
-		}
+		while (glGetError() != GL_NO_ERROR) {}
 	}
 	void TearDown() override
 	{
-		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "GL error left pending";
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
+		        << "GL error left pending";
 		mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
 	}
 };
@@ -118,16 +118,17 @@ TEST_F(Scene, OneOrTwoPointsDrawOnlyTheMarkers)
 	center[1] = 180;
 	radius = 50;
 	const std::vector<Point> cases[] = {
-		{{10, 20}},
-		{{300, 200}, {10, 20}},
-		{{-30, 100}, {479, 360}},
+	        {{10, 20}},
+	        {{300, 200}, {10, 20}},
+	        {{-30, 100}, {479, 360}},
 	};
 	for (const auto &ps : cases) {
 		setPoints(ps);
 		for (bool erase : {false, true}) {
 			Vertices want;
 			for (const Point &p : ps)
-				want.push_back({static_cast<long long>(p.x), static_cast<long long>(p.y)});
+				want.push_back(
+				        {static_cast<long long>(p.x), static_cast<long long>(p.y)});
 			EXPECT_EQ(sent([=] { drawScene(erase); }), want) << ps.size() << " points";
 		}
 	}
@@ -145,31 +146,33 @@ TEST_F(Scene, ThreeOrMorePointsDrawTheCircleOfCenterAndRadius)
 		double cx, cy, r;
 		int rx, ry, rr; /* rounded */
 	} cases[] = {
-		{0, 0, 0, 0, 0, 0},
-		{240, 180, 100, 240, 180, 100},
-		{240.5, 180.5, 50.5, 241, 181, 51},
-		{240.49, 180.51, 50.49, 240, 181, 50},
-		{-0.5, 10.5, 100.49, -1, 11, 100},
-		{-100, -100, 250, -100, -100, 250}, /* only an arc reaches the window */
-		{100, 300, 0.4, 100, 300, 0},
-		{479.5, 359.5, 1.5, 480, 360, 2},   /* at the top right corner */
+	        {0, 0, 0, 0, 0, 0},
+	        {240, 180, 100, 240, 180, 100},
+	        {240.5, 180.5, 50.5, 241, 181, 51},
+	        {240.49, 180.51, 50.49, 240, 181, 50},
+	        {-0.5, 10.5, 100.49, -1, 11, 100},
+	        {-100, -100, 250, -100, -100, 250}, /* only an arc reaches the window */
+	        {100, 300, 0.4, 100, 300, 0},
+	        {479.5, 359.5, 1.5, 480, 360, 2}, /* at the top right corner */
 	};
 	const std::vector<Point> sets[] = {
-		{{10, 20}, {300, 200}, {200, 300}},
-		{{10, 20}, {300, 200}, {200, 300}, {-40, 400}, {479, 0}},
+	        {{10, 20}, {300, 200}, {200, 300}},
+	        {{10, 20}, {300, 200}, {200, 300}, {-40, 400}, {479, 0}},
 	};
 	for (const auto &ps : sets)
 		for (const auto &c : cases) {
-			SCOPED_TRACE(testing::Message() << ps.size() << " points, circle " << c.cx << ","
-			                                << c.cy << " r " << c.r);
+			SCOPED_TRACE(testing::Message() << ps.size() << " points, circle " << c.cx
+			                                << "," << c.cy << " r " << c.r);
 			setPoints(ps);
 			center[0] = c.cx;
 			center[1] = c.cy;
 			radius = c.r;
 			Vertices want;
 			for (const Point &p : ps)
-				want.push_back({static_cast<long long>(p.x), static_cast<long long>(p.y)});
-			Vertices circle = captureVertices([&] { drawCircle(c.rx, c.ry, c.rr); }, -1, -1, W, H);
+				want.push_back(
+				        {static_cast<long long>(p.x), static_cast<long long>(p.y)});
+			Vertices circle = captureVertices([&] { drawCircle(c.rx, c.ry, c.rr); }, -1,
+			                                  -1, W, H);
 			want.insert(want.end(), circle.begin(), circle.end());
 			Vertices drawn = sent([] { drawScene(false); });
 			EXPECT_EQ(drawn, want);
@@ -210,10 +213,10 @@ TEST_F(Scene, EraseThenDrawRetouchesOnlyTheScenePixels)
 		std::vector<Point> ps;
 		double cx, cy, r;
 	} cases[] = {
-		{{{10, 20}, {300, 200}}, 0, 0, 0},
-		{{{100, 100}, {300, 120}, {200, 250}}, 200.5, 160.2, 101.7},
-		{{{0, 0}, {479, 359}, {0, 359}, {479, 0}, {240, 180}}, 240, 180, 300}, /* corners */
-		{{{-1, 5}, {480, 360}, {10, 400}}, -50, 400, 200},
+	        {{{10, 20}, {300, 200}}, 0, 0, 0},
+	        {{{100, 100}, {300, 120}, {200, 250}}, 200.5, 160.2, 101.7},
+	        {{{0, 0}, {479, 359}, {0, 359}, {479, 0}, {240, 180}}, 240, 180, 300}, /* corners */
+	        {{{-1, 5}, {480, 360}, {10, 400}}, -50, 400, 200},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.ps.size() << " points");
@@ -227,18 +230,21 @@ TEST_F(Scene, EraseThenDrawRetouchesOnlyTheScenePixels)
 
 		drawScene(false);
 		Picture drawn = readBackBuffer(W, H);
-		EXPECT_EQ(differences(drawn, sceneOver(base, W, H), W, SAME_COLOUR, &where), 0) << where;
-		EXPECT_GT(differences(drawn, base, W, SAME_COLOUR, &where), 0) << "something is drawn";
+		EXPECT_EQ(differences(drawn, sceneOver(base, W, H), W, SAME_COLOUR, &where), 0)
+		        << where;
+		EXPECT_GT(differences(drawn, base, W, SAME_COLOUR, &where), 0)
+		        << "something is drawn";
 
 		drawScene(true);
 		Picture erased = readBackBuffer(W, H);
-		EXPECT_EQ(differences(erased, sceneOver(base, W, H, backgroundColor), W, SAME_COLOUR,
-		                      &where),
+		EXPECT_EQ(differences(erased, sceneOver(base, W, H, backgroundColor), W,
+		                      SAME_COLOUR, &where),
 		          0)
 		        << where;
 
 		drawScene(false);
-		EXPECT_EQ(differences(readBackBuffer(W, H), drawn, W, SAME_COLOUR, &where), 0) << where;
+		EXPECT_EQ(differences(readBackBuffer(W, H), drawn, W, SAME_COLOUR, &where), 0)
+		        << where;
 	}
 }
 
@@ -278,9 +284,15 @@ static uint32_t nextRandom()
 	seed = seed * 1664525u + 1013904223u;
 	return seed >> 8;
 }
-static int randomIn(int lo, int hi) { return lo + static_cast<int>(nextRandom() % (hi - lo + 1)); }
+static int randomIn(int lo, int hi)
+{
+	return lo + static_cast<int>(nextRandom() % (hi - lo + 1));
+}
 
-static int windowRow(double sceneY) { return windowHeight - static_cast<int>(sceneY); }
+static int windowRow(double sceneY)
+{
+	return windowHeight - static_cast<int>(sceneY);
+}
 
 /* Many edits through mouse, motion and keyboard: presses that add, presses
  * that pick and drags (past the window's edges too, and onto the line
@@ -297,25 +309,31 @@ TEST_F(Scene, ManyEditsLeaveExactlyTheFullRedraw)
 	int circles = 0, huge = 0;
 	std::string output;
 	for (int step = 0; step < 600; step++) {
-		SCOPED_TRACE(testing::Message() << "step " << step << ", " << pointCount << " points");
+		SCOPED_TRACE(testing::Message()
+		             << "step " << step << ", " << pointCount << " points");
 		int what = randomIn(0, 99);
 		output += captureStdout([&] {
 			if (what < 40 || pointCount < 2) {
-				mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, randomIn(0, W - 1), randomIn(0, H - 1));
+				mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, randomIn(0, W - 1),
+				      randomIn(0, H - 1));
 				mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
 			} else if (what < 75) {
 				int i = randomIn(0, pointCount - 1);
-				mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, static_cast<int>(points[i].x) + randomIn(-2, 2),
+				mouse(GLUT_LEFT_BUTTON, GLUT_DOWN,
+				      static_cast<int>(points[i].x) + randomIn(-2, 2),
 				      windowRow(points[i].y) + randomIn(-2, 2));
 				for (int m = randomIn(1, 4); m > 0; m--) {
 					int x, y;
 					if (randomIn(0, 4) == 0 && pointCount >= 3) {
 						/* onto (or next to) the line through two other points */
-						const Point &a = points[(selectedPoint + 1) % pointCount];
-						const Point &b = points[(selectedPoint + 2) % pointCount];
+						const Point &a =
+						        points[(selectedPoint + 1) % pointCount];
+						const Point &b =
+						        points[(selectedPoint + 2) % pointCount];
 						int t = randomIn(-3, 3);
 						x = static_cast<int>(a.x + t * (b.x - a.x) / 2);
-						y = windowRow(a.y + t * (b.y - a.y) / 2) + randomIn(0, 1);
+						y = windowRow(a.y + t * (b.y - a.y) / 2) +
+						    randomIn(0, 1);
 					} else {
 						x = randomIn(-40, W + 40);
 						y = randomIn(-40, H + 40);
@@ -326,7 +344,8 @@ TEST_F(Scene, ManyEditsLeaveExactlyTheFullRedraw)
 			} else {
 				if (randomIn(0, 1) && pointCount > 0) {
 					int i = randomIn(0, pointCount - 1);
-					mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, static_cast<int>(points[i].x),
+					mouse(GLUT_LEFT_BUTTON, GLUT_DOWN,
+					      static_cast<int>(points[i].x),
 					      windowRow(points[i].y));
 					mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
 				}
@@ -338,7 +357,8 @@ TEST_F(Scene, ManyEditsLeaveExactlyTheFullRedraw)
 		huge += pointCount >= 3 && radius > 1e5;
 		std::string where;
 		Picture back = readBackBuffer(W, H);
-		ASSERT_EQ(differences(back, sceneOver(bare, W, H), W, SAME_COLOUR, &where), 0) << where;
+		ASSERT_EQ(differences(back, sceneOver(bare, W, H), W, SAME_COLOUR, &where), 0)
+		        << where;
 		ASSERT_EQ(differences(readFrontBuffer(W, H), back, W, 0, &where), 0) << where;
 	}
 	/* the run went through the cases it is meant to */
@@ -379,14 +399,15 @@ TEST_F(Scene, EditsNeverClearNorAskForARedisplay)
 		const char *what;
 		void (*edit)();
 	} edits[] = {
-		{"add", [] { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, H - 100); }},
-		{"add", [] { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, H - 250); }},
-		{"add, the circle appears", [] { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 300, H - 120); }},
-		{"pick", [] { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, H - 250); }},
-		{"drag", [] { motion(220, H - 240); }},
-		{"release", [] { mouse(GLUT_LEFT_BUTTON, GLUT_UP, 220, H - 240); }},
-		{"delete", [] { keyboard(127, 0, 0); }},
-		{"delete", [] { keyboard(127, 0, 0); }},
+	        {"add", [] { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, H - 100); }},
+	        {"add", [] { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, H - 250); }},
+	        {"add, the circle appears",
+	         [] { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 300, H - 120); }},
+	        {"pick", [] { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, H - 250); }},
+	        {"drag", [] { motion(220, H - 240); }},
+	        {"release", [] { mouse(GLUT_LEFT_BUTTON, GLUT_UP, 220, H - 240); }},
+	        {"delete", [] { keyboard(127, 0, 0); }},
+	        {"delete", [] { keyboard(127, 0, 0); }},
 	};
 	for (const auto &e : edits) {
 		SCOPED_TRACE(e.what);

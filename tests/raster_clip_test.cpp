@@ -60,13 +60,14 @@ static Vertices captureClipped(const Case &c)
 	openTestWindow();
 	bool overflow = false;
 	Vertices v = captureVertices(
-		[&] {
-			drawCircleClipped(c.cx, c.cy, c.r, c.rect.left, c.rect.bottom, c.rect.right,
-			                  c.rect.top);
-		},
-		static_cast<long long>(c.rect.left) - MARGIN, static_cast<long long>(c.rect.bottom) - MARGIN,
-		static_cast<long long>(c.rect.right) + MARGIN, static_cast<long long>(c.rect.top) + MARGIN,
-		&overflow);
+	        [&] {
+		        drawCircleClipped(c.cx, c.cy, c.r, c.rect.left, c.rect.bottom, c.rect.right,
+		                          c.rect.top);
+	        },
+	        static_cast<long long>(c.rect.left) - MARGIN,
+	        static_cast<long long>(c.rect.bottom) - MARGIN,
+	        static_cast<long long>(c.rect.right) + MARGIN,
+	        static_cast<long long>(c.rect.top) + MARGIN, &overflow);
 	EXPECT_FALSE(overflow);
 	return v;
 }
@@ -76,10 +77,11 @@ static Vertices captureFullWalk(const Case &c)
 	openTestWindow();
 	bool overflow = false;
 	Vertices v = captureVertices(
-		[&] {
-			drawCircle(static_cast<int>(c.cx), static_cast<int>(c.cy), static_cast<int>(c.r));
-		},
-		c.rect.left, c.rect.bottom, c.rect.right, c.rect.top, &overflow);
+	        [&] {
+		        drawCircle(static_cast<int>(c.cx), static_cast<int>(c.cy),
+		                   static_cast<int>(c.r));
+	        },
+	        c.rect.left, c.rect.bottom, c.rect.right, c.rect.top, &overflow);
 	EXPECT_FALSE(overflow);
 	return v;
 }
@@ -110,7 +112,8 @@ struct Generator {
 	std::mt19937_64 rng;
 	long long uniform(long long lo, long long hi) /* inclusive */
 	{
-		return lo + static_cast<long long>(rng() % static_cast<unsigned long long>(hi - lo + 1));
+		return lo +
+		       static_cast<long long>(rng() % static_cast<unsigned long long>(hi - lo + 1));
 	}
 	/* Log-uniform over [1, max], with the small radii (and 0 and a few
 	 * negatives) well represented. */
@@ -121,13 +124,14 @@ struct Generator {
 			return uniform(-5, 0);
 		if (kind < 4)
 			return uniform(1, 12);
-		double e = std::log(static_cast<double>(max)) * static_cast<double>(uniform(0, 1 << 20)) /
-		           (1 << 20);
+		double e = std::log(static_cast<double>(max)) *
+		           static_cast<double>(uniform(0, 1 << 20)) / (1 << 20);
 		return static_cast<long long>(std::exp(e));
 	}
 	Rect rect(int maxSide, int spread)
 	{
-		int w = static_cast<int>(uniform(1, maxSide)), h = static_cast<int>(uniform(1, maxSide));
+		int w = static_cast<int>(uniform(1, maxSide)),
+		    h = static_cast<int>(uniform(1, maxSide));
 		/* thin rectangles and single pixels now and then */
 		if (uniform(0, 9) == 0)
 			w = static_cast<int>(uniform(1, 3));
@@ -166,9 +170,12 @@ struct Generator {
 			/* a corner: the circle passes within a few pixels of it */
 			long long x = uniform(0, 1) ? q.left : q.right;
 			long long y = uniform(0, 1) ? q.bottom : q.top;
-			double a = static_cast<double>(uniform(0, 1 << 20)) / (1 << 20) * 6.283185307179586;
-			c.cx = x + static_cast<long long>(std::llround(r * std::cos(a))) + uniform(-2, 2);
-			c.cy = y + static_cast<long long>(std::llround(r * std::sin(a))) + uniform(-2, 2);
+			double a = static_cast<double>(uniform(0, 1 << 20)) / (1 << 20) *
+			           6.283185307179586;
+			c.cx = x + static_cast<long long>(std::llround(r * std::cos(a))) +
+			       uniform(-2, 2);
+			c.cy = y + static_cast<long long>(std::llround(r * std::sin(a))) +
+			       uniform(-2, 2);
 		}
 	}
 };
@@ -215,11 +222,11 @@ TEST(RasterClip, EqualsReferenceBeyondThe32BitRange)
 	const long long big = (1LL << 31) + 300;
 	const long long diag = (1LL << 30) + 3, off = 759250127; /* diag / sqrt 2, rounded */
 	const Case cases[] = {
-		/* top of the circle in the window; cy - r and 2r + 5 beyond int */
-		{240, 180 - big, big, {-1, -1, 480, 360}},
-		/* the walk's end near the diagonal, at a radius where 2r + 5
+	        /* top of the circle in the window; cy - r and 2r + 5 beyond int */
+	        {240, 180 - big, big, {-1, -1, 480, 360}},
+	        /* the walk's end near the diagonal, at a radius where 2r + 5
 		 * leaves the int range */
-		{240 - off, 180 - off, diag, {-1, -1, 480, 360}},
+	        {240 - off, 180 - off, diag, {-1, -1, 480, 360}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c);
@@ -267,7 +274,8 @@ static Vertices bandReference(const Case &c)
 {
 	const Rect &q = c.rect;
 	long long lo[2] = {q.left - c.cx, c.cx - q.right}, hi[2] = {q.right - c.cx, c.cx - q.left};
-	long long rlo[2] = {q.bottom - c.cy, c.cy - q.top}, rhi[2] = {q.top - c.cy, c.cy - q.bottom};
+	long long rlo[2] = {q.bottom - c.cy, c.cy - q.top},
+	          rhi[2] = {q.top - c.cy, c.cy - q.bottom};
 	std::vector<long long> passes;
 	for (int s = 0; s < 2; s++) {
 		for (long long x = lo[s]; x <= hi[s]; x++)
@@ -310,15 +318,16 @@ TEST(RasterClip, HugeRadiiAgainstTheirBand)
 		long long r;
 		double angle; /* where the circle crosses the rectangle */
 	};
-	const Huge huge[] = {{L, 1.5707963267948966}, {L, 1.0471975511965976},
-	                     {L, 0.5235987755982988}, {L - 12345, 2.0},
-	                     {L / 2 + 7, -1.2},      {1LL << 40, 0.3},
+	const Huge huge[] = {{L, 1.5707963267948966},  {L, 1.0471975511965976},
+	                     {L, 0.5235987755982988},  {L - 12345, 2.0},
+	                     {L / 2 + 7, -1.2},        {1LL << 40, 0.3},
 	                     {123456789012345LL, 4.0}, {L, 0.0}};
 	const Rect rect = {-1, -1, 480, 360};
 	for (const Huge &h : huge) {
 		/* centre so that the point at the angle lands inside the window */
 		Case c = {240 - static_cast<long long>(std::llround(h.r * std::cos(h.angle))),
-		          180 - static_cast<long long>(std::llround(h.r * std::sin(h.angle))), h.r, rect};
+		          180 - static_cast<long long>(std::llround(h.r * std::sin(h.angle))), h.r,
+		          rect};
 		if (c.cx < -L || c.cx > L || c.cy < -L || c.cy > L)
 			continue;
 		SCOPED_TRACE(testing::Message() << c);
@@ -344,18 +353,22 @@ TEST(RasterClip, ContractEdges)
 		Case c;
 		Vertices expected;
 	} cases[] = {
-		{"empty columns", {5, 5, 3, {10, 0, 9, 20}}, {}},
-		{"empty rows", {5, 5, 3, {0, 10, 20, 9}}, {}},
-		{"radius 0 inside", {5, 5, 0, {5, 5, 5, 5}}, {{5, 5}}},
-		{"radius 0 outside", {5, 5, 0, {6, 5, 9, 9}}, {}},
-		{"negative radius, closing group filtered", {5, 5, -2, {0, 6, 9, 9}}, {{5, 7}, {5, 7}}},
-		{"negative radius at the limit", {0, 0, -L, {-5, -5, 5, 5}}, {}},
-		{"axis pixel, twice from the first pass", {0, 0, 7, {7, 0, 7, 0}}, {{7, 0}, {7, 0}}},
-		{"top axis pixel and its neighbours",
-		 {0, 0, 7, {-1, 7, 1, 7}},
-		 {{0, 7}, {0, 7}, {1, 7}, {-1, 7}}},
-		{"diagonal end of r = 3", {0, 0, 3, {2, 2, 2, 2}}, {{2, 2}}},
-		{"repeated end of r = 5", {0, 0, 5, {4, 3, 4, 3}}, {{4, 3}, {4, 3}}},
+	        {"empty columns", {5, 5, 3, {10, 0, 9, 20}}, {}},
+	        {"empty rows", {5, 5, 3, {0, 10, 20, 9}}, {}},
+	        {"radius 0 inside", {5, 5, 0, {5, 5, 5, 5}}, {{5, 5}}},
+	        {"radius 0 outside", {5, 5, 0, {6, 5, 9, 9}}, {}},
+	        {"negative radius, closing group filtered",
+	         {5, 5, -2, {0, 6, 9, 9}},
+	         {{5, 7}, {5, 7}}},
+	        {"negative radius at the limit", {0, 0, -L, {-5, -5, 5, 5}}, {}},
+	        {"axis pixel, twice from the first pass",
+	         {0, 0, 7, {7, 0, 7, 0}},
+	         {{7, 0}, {7, 0}}},
+	        {"top axis pixel and its neighbours",
+	         {0, 0, 7, {-1, 7, 1, 7}},
+	         {{0, 7}, {0, 7}, {1, 7}, {-1, 7}}},
+	        {"diagonal end of r = 3", {0, 0, 3, {2, 2, 2, 2}}, {{2, 2}}},
+	        {"repeated end of r = 5", {0, 0, 5, {4, 3, 4, 3}}, {{4, 3}, {4, 3}}},
 	};
 	for (const auto &t : cases) {
 		SCOPED_TRACE(t.name);
@@ -364,16 +377,25 @@ TEST(RasterClip, ContractEdges)
 	/* Beyond the 2^53 limit nothing is sent, whatever the rectangle. */
 	const struct {
 		long long cx, cy, r;
-	} beyond[] = {{L + 1, 0, 10}, {0, -L - 1, 10}, {0, 0, L + 1}, {0, 0, -L - 1},
-	              {LLONG_MAX, LLONG_MIN, LLONG_MAX}, {0, 0, LLONG_MIN}};
+	} beyond[] = {{L + 1, 0, 10},
+	              {0, -L - 1, 10},
+	              {0, 0, L + 1},
+	              {0, 0, -L - 1},
+	              {LLONG_MAX, LLONG_MIN, LLONG_MAX},
+	              {0, 0, LLONG_MIN}};
 	for (const auto &b : beyond) {
 		SCOPED_TRACE(testing::Message() << b.cx << " " << b.cy << " " << b.r);
-		EXPECT_EQ(countAll([&] { drawCircleClipped(b.cx, b.cy, b.r, INT_MIN, INT_MIN, INT_MAX, INT_MAX); }), 0);
+		EXPECT_EQ(countAll([&] {
+			          drawCircleClipped(b.cx, b.cy, b.r, INT_MIN, INT_MIN, INT_MAX,
+			                            INT_MAX);
+		          }),
+		          0);
 	}
 	/* At the limit the walk still runs: r = 2^53 misses the whole int
 	 * plane around its centre, and its top row, seen around its axis
 	 * pixel, is flat (the row stays at r while x^2 < r). */
-	EXPECT_EQ(countAll([&] { drawCircleClipped(0, 0, L, INT_MIN, INT_MIN, INT_MAX, INT_MAX); }), 0);
+	EXPECT_EQ(countAll([&] { drawCircleClipped(0, 0, L, INT_MIN, INT_MIN, INT_MAX, INT_MAX); }),
+	          0);
 	Vertices flat = {{0, 0}, {0, 0}};
 	for (long long x = 1; x <= 5; x++) {
 		flat.push_back({x, 0});
@@ -386,8 +408,11 @@ TEST(RasterClip, ContractEdges)
 		Case c = {-17, 23, r, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}};
 		openTestWindow();
 		Vertices got = captureVertices(
-			[&] { drawCircleClipped(c.cx, c.cy, c.r, INT_MIN, INT_MIN, INT_MAX, INT_MAX); },
-			-1100, -1100, 1100, 1100);
+		        [&] {
+			        drawCircleClipped(c.cx, c.cy, c.r, INT_MIN, INT_MIN, INT_MAX,
+			                          INT_MAX);
+		        },
+		        -1100, -1100, 1100, 1100);
 		Case full = {c.cx, c.cy, r, {-1100, -1100, 1100, 1100}};
 		EXPECT_EQ(got, captureFullWalk(full));
 	}
@@ -404,7 +429,8 @@ TEST(RasterClip, OutputBoundedByTheRectangle)
 		c.r = g.uniform(0, 1) ? g.radius(1LL << 53) : g.radius(100000000);
 		c.rect = g.rect(400, 1 << 20);
 		g.centre(c, 2 * (c.r < 0 ? -c.r : c.r) + 10);
-		if (c.cx < -(1LL << 53) || c.cx > (1LL << 53) || c.cy < -(1LL << 53) || c.cy > (1LL << 53))
+		if (c.cx < -(1LL << 53) || c.cx > (1LL << 53) || c.cy < -(1LL << 53) ||
+		    c.cy > (1LL << 53))
 			continue;
 		SCOPED_TRACE(testing::Message() << c);
 		long long w = c.rect.right - c.rect.left + 1, h = c.rect.top - c.rect.bottom + 1;

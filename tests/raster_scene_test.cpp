@@ -43,7 +43,7 @@ static Vertices walkInside(long long cx, long long cy, long long r, long long le
 static const Point TRIANGLE[3] = {{20, 100}, {461, 102}, {240, 101}};
 
 class SceneCircle : public testing::Test {
-protected:
+      protected:
 	void SetUp() override
 	{
 		startScene(W, H);
@@ -51,10 +51,12 @@ protected:
 			points[i] = TRIANGLE[i];
 		pointCount = 3;
 		refit();
-		while (glGetError() != GL_NO_ERROR) {
-		}
+		while (glGetError() != GL_NO_ERROR) {}
 	}
-	void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+	void TearDown() override
+	{
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+	}
 
 	static void clear()
 	{
@@ -67,9 +69,18 @@ protected:
 	{
 		return captureVertices([=] { drawScene(erase); }, -3000, -3000, W + 3000, H + 3000);
 	}
-	long long cx() const { return std::llround(center[0]); }
-	long long cy() const { return std::llround(center[1]); }
-	long long r() const { return std::llround(radius); }
+	long long cx() const
+	{
+		return std::llround(center[0]);
+	}
+	long long cy() const
+	{
+		return std::llround(center[1]);
+	}
+	long long r() const
+	{
+		return std::llround(radius);
+	}
 };
 
 static bool near(const unsigned char *p, const Color &c)
@@ -106,16 +117,18 @@ TEST_F(SceneCircle, WindowShowsExactlyTheClippedWalkAndTheMarkers)
 	for (const Point &p : TRIANGLE)
 		for (int dx = -1; dx <= 1; dx++)
 			for (int dy = -1; dy <= 1; dy++)
-				lit.insert({static_cast<long long>(p.x) + dx, static_cast<long long>(p.y) + dy});
+				lit.insert({static_cast<long long>(p.x) + dx,
+				            static_cast<long long>(p.y) + dy});
 	int wrong = 0;
 	for (int y = 0; y < H; y++)
 		for (int x = 0; x < W; x++) {
 			const unsigned char *p = &px[(static_cast<size_t>(y) * W + x) * 3];
 			bool want = lit.count({x, y}) > 0;
 			if (!near(p, want ? pointColor : backgroundColor) && wrong++ < 10)
-				ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(p[0]) << ","
-				              << int(p[1]) << "," << int(p[2]) << (want ? ", want the point colour"
-				                                                          : ", want the background");
+				ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(p[0])
+				              << "," << int(p[1]) << "," << int(p[2])
+				              << (want ? ", want the point colour"
+				                       : ", want the background");
 		}
 	EXPECT_EQ(wrong, 0);
 }
@@ -177,17 +190,17 @@ TEST_F(SceneCircle, ExtremeFittedValues)
 		double cx, cy, r;
 		bool circle; /* whether circle vertices reach the window */
 	} cases[] = {
-		{nan, 180, 100, false},
-		{240, inf, 100, false},
-		{240, 180, nan, false},
-		{240, 180, inf, false},
-		{240, 180, -inf, false},
-		{1e300, -1e300, 1e300, false},
-		{240, 180 - 1e16, 1e16, false},       /* beyond 2^53 */
-		{240, 180, -5e9, false},              /* closing group far outside */
-		{240, 180 - 3e9, 3e9 + 0.4, true},    /* beyond 32 bits, exact */
-		{-5e9 + 300, 100, 5e9, true},
-		{240, 180 - 9e15, 9e15, true},        /* just below 2^53 */
+	        {nan, 180, 100, false},
+	        {240, inf, 100, false},
+	        {240, 180, nan, false},
+	        {240, 180, inf, false},
+	        {240, 180, -inf, false},
+	        {1e300, -1e300, 1e300, false},
+	        {240, 180 - 1e16, 1e16, false},    /* beyond 2^53 */
+	        {240, 180, -5e9, false},           /* closing group far outside */
+	        {240, 180 - 3e9, 3e9 + 0.4, true}, /* beyond 32 bits, exact */
+	        {-5e9 + 300, 100, 5e9, true},
+	        {240, 180 - 9e15, 9e15, true}, /* just below 2^53 */
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.cx << " " << c.cy << " " << c.r);

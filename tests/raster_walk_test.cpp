@@ -25,7 +25,8 @@ static Vertices capture(const std::function<void()> &draw, long long cx, long lo
 {
 	openTestWindow();
 	bool overflow = false;
-	Vertices v = captureVertices(draw, cx - reach, cy - reach, cx + reach, cy + reach, &overflow);
+	Vertices v =
+	        captureVertices(draw, cx - reach, cy - reach, cx + reach, cy + reach, &overflow);
 	EXPECT_FALSE(overflow);
 	return v;
 }
@@ -58,8 +59,7 @@ static size_t distinct(const Vertices &v)
 static void expectCleanPair(const std::function<void()> &draw)
 {
 	openTestWindow();
-	while (glGetError() != GL_NO_ERROR) {
-	}
+	while (glGetError() != GL_NO_ERROR) {}
 	draw();
 	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -73,16 +73,27 @@ struct SequenceCase {
 };
 
 static const SequenceCase SEQUENCES[] = {
-	{0, {{0, 0}}},
-	{1, {{0, 1}, {0, -1}, {0, 1}, {0, -1}, {1, 0}, {1, 0}, {-1, 0}, {-1, 0},
-	     {1, 0}, {1, 0}, {-1, 0}, {-1, 0}}},
-	{2, {{0, 2}, {0, -2}, {0, 2}, {0, -2}, {2, 0}, {2, 0}, {-2, 0}, {-2, 0},
-	     {1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1},
-	     {2, 1}, {2, -1}, {-2, 1}, {-2, -1}}},
-	{3, {{0, 3}, {0, -3}, {0, 3}, {0, -3}, {3, 0}, {3, 0}, {-3, 0}, {-3, 0},
-	     {1, 3}, {1, -3}, {-1, 3}, {-1, -3}, {3, 1}, {3, -1}, {-3, 1}, {-3, -1},
-	     {2, 2}, {2, -2}, {-2, 2}, {-2, -2}}},
-	{-1, {{0, -1}, {0, 1}, {0, -1}, {0, 1}}},
+        {0, {{0, 0}}},
+        {1,
+         {{0, 1},
+          {0, -1},
+          {0, 1},
+          {0, -1},
+          {1, 0},
+          {1, 0},
+          {-1, 0},
+          {-1, 0},
+          {1, 0},
+          {1, 0},
+          {-1, 0},
+          {-1, 0}}},
+        {2, {{0, 2},  {0, -2},  {0, 2},  {0, -2}, {2, 0},   {2, 0},  {-2, 0},
+             {-2, 0}, {1, 2},   {1, -2}, {-1, 2}, {-1, -2}, {2, 1},  {2, -1},
+             {-2, 1}, {-2, -1}, {2, 1},  {2, -1}, {-2, 1},  {-2, -1}}},
+        {3, {{0, 3},  {0, -3},  {0, 3},  {0, -3}, {3, 0},   {3, 0},  {-3, 0},
+             {-3, 0}, {1, 3},   {1, -3}, {-1, 3}, {-1, -3}, {3, 1},  {3, -1},
+             {-3, 1}, {-3, -1}, {2, 2},  {2, -2}, {-2, 2},  {-2, -2}}},
+        {-1, {{0, -1}, {0, 1}, {0, -1}, {0, 1}}},
 };
 
 TEST(RasterWalk, DocumentedSequencesAroundOriginAndElsewhere)
@@ -102,15 +113,15 @@ TEST(RasterWalk, DocumentedSequencesAroundOriginAndElsewhere)
 struct CountCase {
 	int r;
 	size_t vertices, pixels;
-	bool walks;   /* the closing group is the walk's end point */
+	bool walks; /* the closing group is the walk's end point */
 	int endX, endY;
 };
 
 static const CountCase COUNTS[] = {
-	{0, 1, 1, false, 0, 0},       {1, 12, 4, true, 1, 0},     {2, 20, 12, true, 2, 1},
-	{3, 20, 16, true, 2, 2},      {4, 28, 24, true, 3, 3},    {5, 36, 28, true, 4, 3},
-	{10, 60, 56, true, 7, 7},     {100, 572, 564, true, 71, 70},
-	{-1, 4, 2, false, 0, 0},      {-7, 4, 2, false, 0, 0},    {-100, 4, 2, false, 0, 0},
+        {0, 1, 1, false, 0, 0},   {1, 12, 4, true, 1, 0},        {2, 20, 12, true, 2, 1},
+        {3, 20, 16, true, 2, 2},  {4, 28, 24, true, 3, 3},       {5, 36, 28, true, 4, 3},
+        {10, 60, 56, true, 7, 7}, {100, 572, 564, true, 71, 70}, {-1, 4, 2, false, 0, 0},
+        {-7, 4, 2, false, 0, 0},  {-100, 4, 2, false, 0, 0},
 };
 
 TEST(RasterWalk, VertexCountsDistinctPixelsAndEndPoints)
@@ -123,13 +134,16 @@ TEST(RasterWalk, VertexCountsDistinctPixelsAndEndPoints)
 		if (c.walks && v.size() >= 4) {
 			/* The closing group: (cx +- x, cy +- y) of the final x, y. */
 			Vertices tail(v.end() - 4, v.end());
-			Vertices want = {{11 + c.endX, 7 + c.endY}, {11 + c.endX, 7 - c.endY},
-			                 {11 - c.endX, 7 + c.endY}, {11 - c.endX, 7 - c.endY}};
+			Vertices want = {{11 + c.endX, 7 + c.endY},
+			                 {11 + c.endX, 7 - c.endY},
+			                 {11 - c.endX, 7 + c.endY},
+			                 {11 - c.endX, 7 - c.endY}};
 			EXPECT_EQ(tail, want);
 		}
 		if (c.r < 0) {
 			/* Below and above the centre at distance |r|, each twice. */
-			Vertices want = {{11, 7 + c.r}, {11, 7 - c.r}, {11, 7 + c.r}, {11, 7 - c.r}};
+			Vertices want = {
+			        {11, 7 + c.r}, {11, 7 - c.r}, {11, 7 + c.r}, {11, 7 - c.r}};
 			EXPECT_EQ(v, want);
 		}
 	}
@@ -148,7 +162,8 @@ TEST(RasterWalk, StructureOverRadiusSweep)
 		ASSERT_EQ(v.size() % 8, 4u);
 		size_t k = (v.size() - 4) / 8;
 		Vertices first(v.begin(), v.begin() + 8);
-		Vertices axes = {{0, r}, {0, -r}, {0, r}, {0, -r}, {r, 0}, {r, 0}, {-r, 0}, {-r, 0}};
+		Vertices axes = {{0, r}, {0, -r}, {0, r},  {0, -r},
+		                 {r, 0}, {r, 0},  {-r, 0}, {-r, 0}};
 		EXPECT_EQ(first, axes);
 		const Vertex2 &end = v[v.size() - 4];
 		bool onDiagonal = end.x == end.y;
@@ -190,9 +205,9 @@ TEST(RasterWalk, OneBalancedBeginEndAndNoError)
 
 TEST(RasterNumbers, IsqrtRoundDocumentedCases)
 {
-	const std::pair<int, int> cases[] = {{-5, 0}, {0, 0},  {1, 1},  {2, 1},  {3, 2},
-	                                     {4, 2},  {6, 2},  {7, 3},  {12, 3}, {13, 4},
-	                                     {INT_MIN, 0}, {-1, 0}};
+	const std::pair<int, int> cases[] = {{-5, 0}, {0, 0},  {1, 1},       {2, 1},
+	                                     {3, 2},  {4, 2},  {6, 2},       {7, 3},
+	                                     {12, 3}, {13, 4}, {INT_MIN, 0}, {-1, 0}};
 	for (auto c : cases)
 		EXPECT_EQ(isqrtRound(c.first), c.second) << "n " << c.first;
 }
@@ -212,10 +227,11 @@ TEST(RasterNumbers, IsqrtRoundAgainstExactBounds)
 	/* Around every rounding boundary k^2 + k and every square, up to the
 	 * top of the int range. */
 	for (long long k = 1; k * k <= INT_MAX; k++) {
-		const long long around[] = {k * k - 1, k * k, k * k + 1, k * k + k - 1, k * k + k,
-		                            k * k + k + 1};
+		const long long around[] = {k * k - 1,     k * k,     k * k + 1,
+		                            k * k + k - 1, k * k + k, k * k + k + 1};
 		for (long long n : around)
-			if (n >= 1 && n <= INT_MAX && !nearestRoot(n, isqrtRound(static_cast<int>(n))))
+			if (n >= 1 && n <= INT_MAX &&
+			    !nearestRoot(n, isqrtRound(static_cast<int>(n))))
 				FAIL() << "n " << n << " gave " << isqrtRound(static_cast<int>(n));
 	}
 	/* The range where 4n needs 33 bits, spread evenly to INT_MAX. */
@@ -240,19 +256,37 @@ static const double NaN = std::numeric_limits<double>::quiet_NaN();
 TEST(RasterNumbers, RoundToIntDouble)
 {
 	const RoundCase cases[] = {
-		{0.5, 1}, {1.5, 2}, {2.5, 3}, {-0.5, -1}, {-2.5, -3}, {2.49, 2}, {-2.49, -2},
-		{0.0, 0}, {-0.0, 0},
-		{std::nextafter(0.5, 0.0), 1},   /* the sum with 0.5 rounds up to 1.0 */
-		{-std::nextafter(0.5, 0.0), -1},
-		{NaN, 0}, {INF, 0}, {-INF, 0}, {1e300, 0}, {-1e300, 0},
-		{2147483647.0, INT_MAX}, {2147483646.5, INT_MAX}, {-2147483648.0, INT_MIN},
-		/* Just beyond the int range: the low 32 bits of the truncation. */
-		{2147483647.5, INT_MIN}, {2147483648.0, INT_MIN}, {2147483649.0, INT_MIN + 1},
-		{-2147483649.0, INT_MAX}, {4294967296.0 + 7.0, 7}, {-4294967296.0 - 7.0, -7},
-		{4611686018427387904.0 + 305419264.0, 305419264},      /* 2^62 + 0x12345400 */
-		{-(4611686018427387904.0 + 305419264.0), -305419264},
-		{std::nextafter(9223372036854775808.0, 0.0), -1024},   /* 2^63 - 1024 */
-		{9223372036854775808.0, 0}, {-9223372036854775808.0, 0}, /* |sum| >= 2^63 */
+	        {0.5, 1},
+	        {1.5, 2},
+	        {2.5, 3},
+	        {-0.5, -1},
+	        {-2.5, -3},
+	        {2.49, 2},
+	        {-2.49, -2},
+	        {0.0, 0},
+	        {-0.0, 0},
+	        {std::nextafter(0.5, 0.0), 1}, /* the sum with 0.5 rounds up to 1.0 */
+	        {-std::nextafter(0.5, 0.0), -1},
+	        {NaN, 0},
+	        {INF, 0},
+	        {-INF, 0},
+	        {1e300, 0},
+	        {-1e300, 0},
+	        {2147483647.0, INT_MAX},
+	        {2147483646.5, INT_MAX},
+	        {-2147483648.0, INT_MIN},
+	        /* Just beyond the int range: the low 32 bits of the truncation. */
+	        {2147483647.5, INT_MIN},
+	        {2147483648.0, INT_MIN},
+	        {2147483649.0, INT_MIN + 1},
+	        {-2147483649.0, INT_MAX},
+	        {4294967296.0 + 7.0, 7},
+	        {-4294967296.0 - 7.0, -7},
+	        {4611686018427387904.0 + 305419264.0, 305419264}, /* 2^62 + 0x12345400 */
+	        {-(4611686018427387904.0 + 305419264.0), -305419264},
+	        {std::nextafter(9223372036854775808.0, 0.0), -1024}, /* 2^63 - 1024 */
+	        {9223372036854775808.0, 0},
+	        {-9223372036854775808.0, 0}, /* |sum| >= 2^63 */
 	};
 	for (const RoundCase &c : cases)
 		EXPECT_EQ(roundToInt(c.x), c.expected) << "x " << c.x;
@@ -265,17 +299,30 @@ TEST(RasterNumbers, RoundToIntFloat)
 		float x;
 		int expected;
 	} cases[] = {
-		{0.5f, 1}, {1.5f, 2}, {2.5f, 3}, {-0.5f, -1}, {-2.5f, -3}, {2.49f, 2},
-		{0.0f, 0}, {-0.0f, 0},
-		{std::nextafter(0.5f, 0.0f), 0},  /* widened to double, the sum is exact */
-		{-std::nextafter(0.5f, 0.0f), 0},
-		{std::numeric_limits<float>::quiet_NaN(), 0}, {inf, 0}, {-inf, 0},
-		{8388607.5f, 8388608}, {16777216.0f, 16777216},
-		{2147483648.0f, INT_MIN}, {-2147483648.0f, INT_MIN},
-		{3000000000.0f, -1294967296}, {-3000000000.0f, 1294967296},
-		{1e30f, 0}, {-1e30f, 0}, {9223372036854775808.0f, 0},
-		{8589935616.0f, 1024},            /* 2^33 + 2^10 */
-		{9223371487098961920.0f, 0},      /* 2^63 - 2^39: low 32 bits all zero */
+	        {0.5f, 1},
+	        {1.5f, 2},
+	        {2.5f, 3},
+	        {-0.5f, -1},
+	        {-2.5f, -3},
+	        {2.49f, 2},
+	        {0.0f, 0},
+	        {-0.0f, 0},
+	        {std::nextafter(0.5f, 0.0f), 0}, /* widened to double, the sum is exact */
+	        {-std::nextafter(0.5f, 0.0f), 0},
+	        {std::numeric_limits<float>::quiet_NaN(), 0},
+	        {inf, 0},
+	        {-inf, 0},
+	        {8388607.5f, 8388608},
+	        {16777216.0f, 16777216},
+	        {2147483648.0f, INT_MIN},
+	        {-2147483648.0f, INT_MIN},
+	        {3000000000.0f, -1294967296},
+	        {-3000000000.0f, 1294967296},
+	        {1e30f, 0},
+	        {-1e30f, 0},
+	        {9223372036854775808.0f, 0},
+	        {8589935616.0f, 1024},       /* 2^33 + 2^10 */
+	        {9223371487098961920.0f, 0}, /* 2^63 - 2^39: low 32 bits all zero */
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(roundToInt(c.x), c.expected) << "x " << c.x;
@@ -302,31 +349,34 @@ struct EntryCase {
 TEST(RasterEntries, EqualTheirDrawCircle)
 {
 	const EntryCase cases[] = {
-		{"Through 3-4-5", [] { drawCircleThrough(0, 0, 3, 4); }, 0, 0, 5},
-		{"Through diagonal", [] { drawCircleThrough(10, 10, 11, 11); }, 10, 10, 1},
-		{"Through same point", [] { drawCircleThrough(-20, 30, -20, 30); }, -20, 30, 0},
-		{"Through sqrt 8 = 2.83", [] { drawCircleThrough(5, 5, 7, 7); }, 5, 5, 3},
-		{"Through sqrt 13 = 3.61", [] { drawCircleThrough(5, 5, 8, 7); }, 5, 5, 4},
-		/* differences beyond 46340: the squares leave int, the radius is
+	        {"Through 3-4-5", [] { drawCircleThrough(0, 0, 3, 4); }, 0, 0, 5},
+	        {"Through diagonal", [] { drawCircleThrough(10, 10, 11, 11); }, 10, 10, 1},
+	        {"Through same point", [] { drawCircleThrough(-20, 30, -20, 30); }, -20, 30, 0},
+	        {"Through sqrt 8 = 2.83", [] { drawCircleThrough(5, 5, 7, 7); }, 5, 5, 3},
+	        {"Through sqrt 13 = 3.61", [] { drawCircleThrough(5, 5, 8, 7); }, 5, 5, 4},
+	        /* differences beyond 46340: the squares leave int, the radius is
 		 * the nearest integer to the exact distance */
-		{"Through 30000-40000", [] { drawCircleThrough(0, 0, 30000, -40000); }, 0, 0, 50000},
-		{"Through 50000", [] { drawCircleThrough(-100, 0, 49900, 0); }, -100, 0, 50000},
-		{"R 7.5", [] { drawCircleR(3, 4, 7.5f); }, 3, 4, 8},
-		{"R 7.49", [] { drawCircleR(3, 4, 7.49f); }, 3, 4, 7},
-		{"R -2.5", [] { drawCircleR(3, 4, -2.5f); }, 3, 4, -3},
-		{"R NaN", [] { drawCircleR(3, 4, std::numeric_limits<float>::quiet_NaN()); }, 3, 4, 0},
-		{"F halves", [] { drawCircleF(10.5f, -10.5f, 4.5f); }, 11, -11, 5},
-		{"F below halves", [] { drawCircleF(10.49f, -10.49f, 4.49f); }, 10, -10, 4},
-		{"ThroughF 3-4-5", [] { drawCircleThroughF(0.4f, 0.0f, 3.4f, 4.0f); }, 0, 0, 5},
-		/* sum 2.5 in float rounds to 3; isqrtRound(3) = 2 */
-		{"ThroughF sum 2.5", [] { drawCircleThroughF(0.f, 0.f, 1.5f, 0.5f); }, 0, 0, 2},
-		{"ThroughF sum 2.25", [] { drawCircleThroughF(1.f, 1.f, 2.5f, 1.f); }, 1, 1, 1},
+	        {"Through 30000-40000", [] { drawCircleThrough(0, 0, 30000, -40000); }, 0, 0,
+	         50000},
+	        {"Through 50000", [] { drawCircleThrough(-100, 0, 49900, 0); }, -100, 0, 50000},
+	        {"R 7.5", [] { drawCircleR(3, 4, 7.5f); }, 3, 4, 8},
+	        {"R 7.49", [] { drawCircleR(3, 4, 7.49f); }, 3, 4, 7},
+	        {"R -2.5", [] { drawCircleR(3, 4, -2.5f); }, 3, 4, -3},
+	        {"R NaN", [] { drawCircleR(3, 4, std::numeric_limits<float>::quiet_NaN()); }, 3, 4,
+	         0},
+	        {"F halves", [] { drawCircleF(10.5f, -10.5f, 4.5f); }, 11, -11, 5},
+	        {"F below halves", [] { drawCircleF(10.49f, -10.49f, 4.49f); }, 10, -10, 4},
+	        {"ThroughF 3-4-5", [] { drawCircleThroughF(0.4f, 0.0f, 3.4f, 4.0f); }, 0, 0, 5},
+	        /* sum 2.5 in float rounds to 3; isqrtRound(3) = 2 */
+	        {"ThroughF sum 2.5", [] { drawCircleThroughF(0.f, 0.f, 1.5f, 0.5f); }, 0, 0, 2},
+	        {"ThroughF sum 2.25", [] { drawCircleThroughF(1.f, 1.f, 2.5f, 1.f); }, 1, 1, 1},
 	};
 	for (const EntryCase &c : cases) {
 		SCOPED_TRACE(c.name);
 		/* The whole circle where it fits the capture, else the top of it. */
 		long long reach = std::llabs(c.r) + 4, half = reach < 6000 ? reach : 6000;
-		long long top = c.cy + reach, bottom = top - (2 * reach < 12000 ? 2 * reach : 12000);
+		long long top = c.cy + reach,
+		          bottom = top - (2 * reach < 12000 ? 2 * reach : 12000);
 		auto grab = [&](const std::function<void()> &draw) {
 			openTestWindow();
 			return captureVertices(draw, c.cx - half, bottom, c.cx + half, top);
@@ -382,7 +432,8 @@ TEST(RasterExtremes, WrappedCoordinatesAndNegativeRadii)
 	int wrapped = 0;
 	for (auto p : v)
 		wrapped += p.first < -2.0e9f;
-	EXPECT_EQ(wrapped, 6); /* cx + 3 four times, cx + 2 (the diagonal) twice; cx + 1 is INT_MAX */
+	EXPECT_EQ(wrapped,
+	          6); /* cx + 3 four times, cx + 2 (the diagonal) twice; cx + 1 is INT_MAX */
 	/* The most negative radius: the closing group at distance 2^31 wraps
 	 * onto itself (cy +- INT_MIN are both INT_MIN). */
 	v = captureWide([] { drawCircle(0, 0, INT_MIN); });
@@ -408,7 +459,11 @@ TEST(RasterExtremes, AnyIntArgumentsEnd)
 		for (int cy : ends)
 			for (int r : radii) {
 				SCOPED_TRACE(testing::Message() << cx << " " << cy << " " << r);
-				size_t want = r == 0 ? 1 : r < 0 ? 4 : r == 1 ? 12 : r == 100 ? 572 : 20;
+				size_t want = r == 0     ? 1
+				              : r < 0    ? 4
+				              : r == 1   ? 12
+				              : r == 100 ? 572
+				                         : 20;
 				EXPECT_EQ(captureWide([=] { drawCircle(cx, cy, r); }).size(), want);
 			}
 	/* drawCircleThrough at the ends of the range with distances that keep
@@ -419,14 +474,16 @@ TEST(RasterExtremes, AnyIntArgumentsEnd)
 		int cx, cy, px, py;
 		size_t want;
 	} through[] = {
-		{INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1},
-		{INT_MIN, INT_MIN, INT_MIN + 3, INT_MIN + 4, 36},  /* radius 5 */
-		{INT_MAX, INT_MIN, INT_MAX - 3, INT_MIN + 4, 36},
-		{INT_MIN, 0, INT_MIN, 1, 12},
+	        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1},
+	        {INT_MIN, INT_MIN, INT_MIN + 3, INT_MIN + 4, 36}, /* radius 5 */
+	        {INT_MAX, INT_MIN, INT_MAX - 3, INT_MIN + 4, 36},
+	        {INT_MIN, 0, INT_MIN, 1, 12},
 	};
 	for (const auto &t : through) {
-		SCOPED_TRACE(testing::Message() << t.cx << " " << t.cy << " " << t.px << " " << t.py);
-		EXPECT_EQ(captureWide([=] { drawCircleThrough(t.cx, t.cy, t.px, t.py); }).size(), t.want);
+		SCOPED_TRACE(testing::Message()
+		             << t.cx << " " << t.cy << " " << t.px << " " << t.py);
+		EXPECT_EQ(captureWide([=] { drawCircleThrough(t.cx, t.cy, t.px, t.py); }).size(),
+		          t.want);
 	}
 	/* Float entry points with values no int describes: NaN and infinite
 	 * centres round to 0, huge ones to their low 32 bits. */

@@ -48,7 +48,8 @@ template <class F> static Record record(F draw)
 {
 	glRecordReset();
 	draw();
-	check(glRecordPairs == 1 && !glRecordInsidePair(), "not exactly one glBegin ... glEnd pair");
+	check(glRecordPairs == 1 && !glRecordInsidePair(),
+	      "not exactly one glBegin ... glEnd pair");
 	return glRecord;
 }
 
@@ -85,8 +86,8 @@ static long long refRoot(long long n)
 }
 
 /* The reference walk, filtered to the rectangle. */
-static Record refWalk(long long cx, long long cy, long long r, long long left,
-                      long long bottom, long long right, long long top)
+static Record refWalk(long long cx, long long cy, long long r, long long left, long long bottom,
+                      long long right, long long top)
 {
 	Record out;
 	referenceWalk(cx, cy, r, [&](long long x, long long y) {
@@ -136,7 +137,11 @@ static void fuzzDrawCircle(FuzzedDataProvider &in)
 	int right = in.ConsumeIntegral<int>(), top = in.ConsumeIntegral<int>();
 	if (in.ConsumeBool()) {
 		/* a rectangle near the circle, so that something is inside */
-		left = static_cast<int>((static_cast<long long>(cx) + in.ConsumeIntegralInRange<int>(-2 * FULL_WALK_LIMIT, 2 * FULL_WALK_LIMIT)) & 0x3fffffff) - 0x1fffffff;
+		left = static_cast<int>((static_cast<long long>(cx) +
+		                         in.ConsumeIntegralInRange<int>(-2 * FULL_WALK_LIMIT,
+		                                                        2 * FULL_WALK_LIMIT)) &
+		                        0x3fffffff) -
+		       0x1fffffff;
 		bottom = in.ConsumeIntegralInRange<int>(-(1 << 30), 1 << 30);
 		right = left + in.ConsumeIntegralInRange<int>(0, 5000);
 		top = bottom + in.ConsumeIntegralInRange<int>(0, 5000);
@@ -149,8 +154,10 @@ static void fuzzDrawCircle(FuzzedDataProvider &in)
 	else if (r > 0)
 		expectCount = (all.size() - 4) / 8 * 8 + 4;
 	check(all.size() == expectCount, "drawCircle sent a count other than 1, 4 or 8K + 4");
-	bool exact = static_cast<long long>(cx) - ar >= INT32_MIN && static_cast<long long>(cx) + ar <= INT32_MAX &&
-	             static_cast<long long>(cy) - ar >= INT32_MIN && static_cast<long long>(cy) + ar <= INT32_MAX;
+	bool exact = static_cast<long long>(cx) - ar >= INT32_MIN &&
+	             static_cast<long long>(cx) + ar <= INT32_MAX &&
+	             static_cast<long long>(cy) - ar >= INT32_MIN &&
+	             static_cast<long long>(cy) + ar <= INT32_MAX;
 	if (!exact)
 		return;
 	if (r > 0)
@@ -178,7 +185,8 @@ static void fuzzClipped(FuzzedDataProvider &in)
 		double a = in.ConsumeFloatingPointInRange<double>(0, 6.283185307179586);
 		long long jitter = in.ConsumeIntegralInRange<long long>(-5000, 5000);
 		cx = -std::llround(static_cast<double>(r) * std::cos(a)) + jitter;
-		cy = -std::llround(static_cast<double>(r) * std::sin(a)) + in.ConsumeIntegralInRange<long long>(-5000, 5000);
+		cy = -std::llround(static_cast<double>(r) * std::sin(a)) +
+		     in.ConsumeIntegralInRange<long long>(-5000, 5000);
 		if (in.ConsumeBool()) {
 			cx = in.ConsumeIntegralInRange<long long>(-CLIP_LIMIT, CLIP_LIMIT);
 			cy = in.ConsumeIntegralInRange<long long>(-CLIP_LIMIT, CLIP_LIMIT);
@@ -196,8 +204,8 @@ static void fuzzClipped(FuzzedDataProvider &in)
 		right = top = INT32_MAX;
 	}
 	Record got = record([&] { drawCircleClipped(cx, cy, r, left, bottom, right, top); });
-	bool inLimits = cx >= -CLIP_LIMIT && cx <= CLIP_LIMIT && cy >= -CLIP_LIMIT && cy <= CLIP_LIMIT &&
-	                r >= -CLIP_LIMIT && r <= CLIP_LIMIT;
+	bool inLimits = cx >= -CLIP_LIMIT && cx <= CLIP_LIMIT && cy >= -CLIP_LIMIT &&
+	                cy <= CLIP_LIMIT && r >= -CLIP_LIMIT && r <= CLIP_LIMIT;
 	if (!inLimits || left > right || bottom > top) {
 		check(got.empty(), "drawCircleClipped sent vertices beyond its limits");
 		return;
@@ -205,7 +213,8 @@ static void fuzzClipped(FuzzedDataProvider &in)
 	for (const RecordedVertex &v : got)
 		check(v.x >= left && v.x <= right && v.y >= bottom && v.y <= top,
 		      "drawCircleClipped sent a vertex outside the rectangle");
-	long long w = static_cast<long long>(right) - left + 1, h = static_cast<long long>(top) - bottom + 1;
+	long long w = static_cast<long long>(right) - left + 1,
+	          h = static_cast<long long>(top) - bottom + 1;
 	check(static_cast<long long>(got.size()) <= 4 * w + 4 * h + 4,
 	      "drawCircleClipped sent more than 4 W + 4 H + 4 vertices");
 	if (walkable)
@@ -219,8 +228,14 @@ static void fuzzThrough(FuzzedDataProvider &in)
 	int px = in.ConsumeIntegral<int>(), py = in.ConsumeIntegral<int>();
 	if (in.ConsumeBool()) {
 		/* a walkable distance, near the ends of the int range too */
-		px = static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, static_cast<long long>(cx) + walkableRadius(in) * 7 / 10)));
-		py = static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, static_cast<long long>(cy) + walkableRadius(in) * 7 / 10)));
+		px = static_cast<int>(std::max<long long>(
+		        INT32_MIN,
+		        std::min<long long>(INT32_MAX, static_cast<long long>(cx) +
+		                                               walkableRadius(in) * 7 / 10)));
+		py = static_cast<int>(std::max<long long>(
+		        INT32_MIN,
+		        std::min<long long>(INT32_MAX, static_cast<long long>(cy) +
+		                                               walkableRadius(in) * 7 / 10)));
 	}
 	long long dx = static_cast<long long>(px) - cx, dy = static_cast<long long>(py) - cy;
 	/* Beyond the walkable radius the walk would take too long to check;
@@ -266,7 +281,7 @@ static void fuzzFloats(FuzzedDataProvider &in)
 	}
 	if (absll(r) > FULL_WALK_LIMIT) {
 		if (r > 0)
-			return; /* too long a walk to run */
+			return;     /* too long a walk to run */
 		r = r < 0 ? -1 : r; /* any negative radius sends the closing group */
 		if (which == 2)
 			return;
@@ -281,7 +296,8 @@ static void fuzzFloats(FuzzedDataProvider &in)
 	if (which != 2 && r < 0) {
 		/* the closing group at distance |roundToInt(c)| */
 		int rr = refRound(static_cast<double>(c));
-		check(got == record([&] { drawCircle(cx, cy, rr); }), "float entry differs for negative r");
+		check(got == record([&] { drawCircle(cx, cy, rr); }),
+		      "float entry differs for negative r");
 		return;
 	}
 	check(got == record([&] { drawCircle(cx, cy, static_cast<int>(r)); }),
@@ -292,18 +308,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	FuzzedDataProvider in(data, size);
 	switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-	case 0:
-		fuzzDrawCircle(in);
-		break;
-	case 1:
-		fuzzClipped(in);
-		break;
-	case 2:
-		fuzzThrough(in);
-		break;
-	default:
-		fuzzFloats(in);
-		break;
+	case 0: fuzzDrawCircle(in); break;
+	case 1: fuzzClipped(in); break;
+	case 2: fuzzThrough(in); break;
+	default: fuzzFloats(in); break;
 	}
 	return 0;
 }

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	uint64_t bits = in.ConsumeIntegral<uint64_t>();
 	std::memcpy(&x, &bits, sizeof x);
 	if (in.ConsumeBool()) /* modest values with fractions, more often useful */
-		x = static_cast<double>(in.ConsumeIntegral<int32_t>()) / (1 << in.ConsumeIntegralInRange<int>(0, 20));
+		x = static_cast<double>(in.ConsumeIntegral<int32_t>()) /
+		    (1 << in.ConsumeIntegralInRange<int>(0, 20));
 	int got = roundToInt(x);
 	check(got == refRound(x), "roundToInt(double) differs from the reference", x);
 	if (std::fabs(x) < 2147483647.0) {
@@ -68,11 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	uint32_t fbits = in.ConsumeIntegral<uint32_t>();
 	std::memcpy(&f, &fbits, sizeof f);
 	int gotF = roundToInt(f);
-	check(gotF == refRound(static_cast<double>(f)), "roundToInt(float) differs from the reference", f);
+	check(gotF == refRound(static_cast<double>(f)),
+	      "roundToInt(float) differs from the reference", f);
 	/* for floats the double sum is exact inside the int range: exactly
 	 * the nearest integer, halves away */
 	if (std::fabs(f) < 2147483647.0f)
-		check(nearestAway(f) == gotF, "roundToInt(float) is not the nearest, halves away", f);
+		check(nearestAway(f) == gotF, "roundToInt(float) is not the nearest, halves away",
+		      f);
 
 	int n = in.ConsumeIntegral<int>();
 	int k = isqrtRound(n);
@@ -86,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	int s = in.ConsumeIntegral<int>();
 	long long p = static_cast<long long>(s) * s;
-	int low = static_cast<int>(static_cast<int64_t>(static_cast<uint32_t>(p)) - (static_cast<uint32_t>(p) >= 0x80000000u ? 4294967296LL : 0));
+	int low = static_cast<int>(static_cast<int64_t>(static_cast<uint32_t>(p)) -
+	                           (static_cast<uint32_t>(p) >= 0x80000000u ? 4294967296LL : 0));
 	check(sqr(s) == low, "sqr(int) is not the low 32 bits of the square", s);
 	return 0;
 }

@@ -53,5 +53,4 @@ void GLAPIENTRY glEnd(void)
 	inside = false;
 	glRecordPairs += 1;
 }
-
 }

@@ -15,7 +15,10 @@
 
 struct RecordedVertex {
 	int x, y;
-	bool operator==(const RecordedVertex &o) const { return x == o.x && y == o.y; }
+	bool operator==(const RecordedVertex &o) const
+	{
+		return x == o.x && y == o.y;
+	}
 };
 
 extern std::vector<RecordedVertex> glRecord;

@@ -66,10 +66,10 @@ struct Case {
 	bool midDrag; /* left button held on a point, pointer moving */
 };
 static const Case CASES[] = {
-	{"KillIdle", SIGKILL, false},
-	{"KillMidDrag", SIGKILL, true},
-	{"TermIdle", SIGTERM, false},
-	{"TermMidDrag", SIGTERM, true},
+        {"KillIdle", SIGKILL, false},
+        {"KillMidDrag", SIGKILL, true},
+        {"TermIdle", SIGTERM, false},
+        {"TermMidDrag", SIGTERM, true},
 };
 
 /* One run: server, program, three points, maybe a drag under way, then the
@@ -143,8 +143,8 @@ static void loseTheDisplay(const Case &c, XServer &server, Program &program)
 	/* It ended by itself, through an exit (Xlib's "connection broken"
 	 * ending is fine), not killed and not crashed on the way out. */
 	EXPECT_TRUE(WIFEXITED(program.exitStatus))
-		<< c.name << ": ended by signal " << WTERMSIG(program.exitStatus) << "\n"
-		<< program.err;
+	        << c.name << ": ended by signal " << WTERMSIG(program.exitStatus) << "\n"
+	        << program.err;
 	EXPECT_FALSE(hasSanitizerReport(program)) << program.err;
 }
 

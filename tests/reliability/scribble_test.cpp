@@ -51,7 +51,8 @@ static long long monotonicMs()
 static std::string asanOptions(const std::string &more)
 {
 	const char *given = getenv("ASAN_OPTIONS");
-	return "ASAN_OPTIONS=" + (given && *given ? std::string(given) + ":" : std::string()) + more;
+	return "ASAN_OPTIONS=" + (given && *given ? std::string(given) + ":" : std::string()) +
+	       more;
 }
 
 /* The environment entries that preload the scribbler.  A sanitizer build's
@@ -84,7 +85,7 @@ struct ProbeRun {
 /* Runs argv with DISPLAY and extra environment entries, standard output
  * captured; killed (whole process group) after timeoutMs. */
 static ProbeRun runBounded(const std::vector<std::string> &args, const std::string &display,
-                      const std::vector<std::string> &env, int timeoutMs)
+                           const std::vector<std::string> &env, int timeoutMs)
 {
 	ProbeRun run;
 	std::vector<std::string> strings = args;
@@ -163,7 +164,10 @@ static std::vector<Frame> parseFrames(const std::string &out)
 
 struct XServerGuard {
 	XServer server;
-	~XServerGuard() { stopXServer(&server); }
+	~XServerGuard()
+	{
+		stopXServer(&server);
+	}
 };
 
 /* The control: a program that draws over its last picture relies on the
@@ -179,17 +183,19 @@ TEST(ScribbleSwap, BreaksAProgramThatSwapsButNotTheCopyingPresent)
 		bool scribble;
 		bool expectRight;
 	} cases[] = {
-		{"swap", true, false},
-		{"present", true, true},
-		{"present", false, true},
+	        {"swap", true, false},
+	        {"present", true, true},
+	        {"present", false, true},
 	};
 	for (const auto &c : cases) {
-		SCOPED_TRACE(std::string(c.mode) + (c.scribble ? " under the scribbler" : " plain"));
+		SCOPED_TRACE(std::string(c.mode) +
+		             (c.scribble ? " under the scribbler" : " plain"));
 		ProbeRun run = runBounded({SWAP_PROBE, c.mode}, x.server.name, probeEnv(c.scribble),
 		                          30000);
 		ASSERT_TRUE(run.finished) << "probe did not finish; output:\n" << run.out;
 		ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
-			<< "status " << run.status << "; output:\n" << run.out;
+		        << "status " << run.status << "; output:\n"
+		        << run.out;
 		std::vector<Frame> frames = parseFrames(run.out);
 		ASSERT_EQ(frames.size(), 8u) << run.out;
 		if (c.expectRight) {
@@ -202,9 +208,11 @@ TEST(ScribbleSwap, BreaksAProgramThatSwapsButNotTheCopyingPresent)
 			 * second frame on the window shows garbage too (the frame was
 			 * drawn over it). */
 			for (size_t k = 0; k < frames.size(); k++) {
-				EXPECT_GT(frames[k].back, 1000) << "frame " << k << ": back buffer kept";
+				EXPECT_GT(frames[k].back, 1000)
+				        << "frame " << k << ": back buffer kept";
 				if (k > 0) {
-					EXPECT_GT(frames[k].window, 1000) << "frame " << k << ": window right";
+					EXPECT_GT(frames[k].window, 1000)
+					        << "frame " << k << ": window right";
 				}
 			}
 		}
@@ -224,7 +232,9 @@ struct ScribbledProgram : ::testing::Test {
 	{
 		ASSERT_TRUE(startXServer(&server, 1280, 1024, false));
 		ASSERT_TRUE(startProgram(&program, &server, scribblerEnv()))
-			<< "stdout:\n" << program.out << "\nstderr:\n" << program.err;
+		        << "stdout:\n"
+		        << program.out << "\nstderr:\n"
+		        << program.err;
 		ASSERT_TRUE(scribblerLoaded()) << "the scribbler is not in the process";
 		ASSERT_NO_FATAL_FAILURE(expectModel("first frame"));
 	}
@@ -302,8 +312,8 @@ struct ScribbledProgram : ::testing::Test {
 				press(10 + below(width - 20), 10 + below(height - 20));
 				releaseButton(&program, 1);
 			} else if (kind < 8) {
-				const ScenePixel &p = model.points[static_cast<size_t>(below(
-					static_cast<int>(model.points.size())))];
+				const ScenePixel &p = model.points[static_cast<size_t>(
+				        below(static_cast<int>(model.points.size())))];
 				int wx = static_cast<int>(p.x), wy = static_cast<int>(height - p.y);
 				if (wx < 0 || wx >= width || wy < 0 || wy >= height)
 					continue; /* off the window: cannot be pressed */
@@ -316,7 +326,8 @@ struct ScribbledProgram : ::testing::Test {
 				del();
 			}
 			if (i % 10 == 9) {
-				ASSERT_NO_FATAL_FAILURE(expectModel(what + "-" + std::to_string(i)));
+				ASSERT_NO_FATAL_FAILURE(
+				        expectModel(what + "-" + std::to_string(i)));
 			}
 		}
 		ASSERT_NO_FATAL_FAILURE(expectModel(what + "-end"));
@@ -329,7 +340,7 @@ struct ScribbledProgram : ::testing::Test {
 		exposeWindow(&program);
 		ASSERT_NO_FATAL_FAILURE(expectModel(what + "-redrawn"));
 		EXPECT_EQ(countDifferences(before, grabWindow(&program)), 0)
-			<< what << ": incremental picture and full redraw differ";
+		        << what << ": incremental picture and full redraw differ";
 	}
 };
 
@@ -400,8 +411,8 @@ TEST_F(ScribbledProgram, WindowPartlyOffTheScreenShowsEveryEditOnItsVisiblePart)
 	const struct {
 		int fromX, fromY, toX, toY; /* fromX < 0: DEL */
 	} steps[] = {
-		{60, 180, 90, 200}, {150, 300, 120, 250}, {-1, 0, 0, 0},
-		{180, 100, 30, 40}, {90, 200, 170, 330}, {-1, 0, 0, 0},
+	        {60, 180, 90, 200}, {150, 300, 120, 250}, {-1, 0, 0, 0},
+	        {180, 100, 30, 40}, {90, 200, 170, 330},  {-1, 0, 0, 0},
 	};
 	int n = 0;
 	for (const auto &st : steps) {

@@ -38,7 +38,7 @@
 struct Model {
 	std::vector<ScenePixel> points;
 	int selected = -1;
-	bool dragging = false;   /* a left press picked: motion moves selected */
+	bool dragging = false; /* a left press picked: motion moves selected */
 	bool leftDown = false;
 	long long cx = 0, cy = 0, r = 0; /* last successful fit */
 	int width = 480, height = 360;
@@ -132,10 +132,10 @@ struct Storm : ::testing::Test {
 	Model model;
 	unsigned long long seed = envNumber("STORM_SEED", 20241222ULL);
 	unsigned long long state = 0;
-	long events = 0;          /* X events sent */
+	long events = 0; /* X events sent */
 	long checkpoints = 0, skipped = 0, deletions = 0, emptyDeletes = 0, resizes = 0,
 	     maxPoints = 0, fullPresses = 0, dragDeletes = 0;
-	int originX = 0, originY = 0;   /* window origin on the root */
+	int originX = 0, originY = 0; /* window origin on the root */
 	int screenW = 1280, screenH = 1024;
 	int pointerX = -100000, pointerY = -100000; /* window coordinates */
 	size_t outBase = 0;
@@ -168,9 +168,18 @@ struct Storm : ::testing::Test {
 		z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
 		return z ^ (z >> 31);
 	}
-	int below(int n) { return static_cast<int>(next() % static_cast<unsigned long long>(n)); }
-	int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-	bool chance(int percent) { return below(100) < percent; }
+	int below(int n)
+	{
+		return static_cast<int>(next() % static_cast<unsigned long long>(n));
+	}
+	int between(int lo, int hi)
+	{
+		return lo + below(hi - lo + 1);
+	}
+	bool chance(int percent)
+	{
+		return below(100) < percent;
+	}
 
 	/* Pointer to window (x, y), kept on the screen (the server clamps it
 	 * there anyway).  A move to where the pointer already is sends nothing,
@@ -230,9 +239,11 @@ struct Storm : ::testing::Test {
 	void otherKey()
 	{
 		static const unsigned long keys[] = {
-			XK_a, XK_z, XK_q, XK_1, XK_0, XK_space, XK_Return, XK_BackSpace, XK_Tab,
-			XK_minus, XK_period, XK_F1, XK_F2, XK_F4, XK_F5, XK_F10, XK_F12, XK_Left,
-			XK_Up, XK_Right, XK_Down, XK_Home, XK_End, XK_Page_Up, XK_Insert, XK_KP_Delete,
+		        XK_a,      XK_z,         XK_q,    XK_1,     XK_0,      XK_space,
+		        XK_Return, XK_BackSpace, XK_Tab,  XK_minus, XK_period, XK_F1,
+		        XK_F2,     XK_F4,        XK_F5,   XK_F10,   XK_F12,    XK_Left,
+		        XK_Up,     XK_Right,     XK_Down, XK_Home,  XK_End,    XK_Page_Up,
+		        XK_Insert, XK_KP_Delete,
 		};
 		unsigned long key = keys[below(static_cast<int>(sizeof keys / sizeof keys[0]))];
 		std::vector<unsigned long> mods;
@@ -257,7 +268,7 @@ struct Storm : ::testing::Test {
 			h = between(100, 700);
 		} while (w == model.width && h == model.height);
 		ASSERT_TRUE(resizeWindow(&program, w, h, 10000))
-			<< "no reshape line for " << w << "x" << h << "; seed " << seed;
+		        << "no reshape line for " << w << "x" << h << "; seed " << seed;
 		events++;
 		resizes++;
 		model.width = w;
@@ -277,7 +288,7 @@ struct Storm : ::testing::Test {
 		}
 		if (!shown.empty() && chance(45)) {
 			const ScenePixel &p = model.points[shown[static_cast<size_t>(
-				below(static_cast<int>(shown.size())))]];
+			        below(static_cast<int>(shown.size())))]];
 			int x = static_cast<int>(p.x) + between(-7, 7);
 			int y = static_cast<int>(model.height - p.y) + between(-7, 7);
 			x = std::max(0, std::min(x, model.width - 1));
@@ -339,7 +350,8 @@ struct Storm : ::testing::Test {
 		else if (roll < presses + dels + 20)
 			resize();
 		else
-			move(between(-originX, screenW - 1 - originX), between(-originY, screenH - 1 - originY));
+			move(between(-originX, screenW - 1 - originX),
+			     between(-originY, screenH - 1 - originY));
 	}
 
 	/* The window shows the model; output is exactly the expected lines. */
@@ -347,8 +359,9 @@ struct Storm : ::testing::Test {
 	{
 		checkpoints++;
 		flushInput(&program);
-		ASSERT_TRUE(isRunning(&program)) << what << ": the program ended; seed " << seed
-		                                 << "\n" << program.err;
+		ASSERT_TRUE(isRunning(&program))
+		        << what << ": the program ended; seed " << seed << "\n"
+		        << program.err;
 		if (model.points.size() > 2 && (model.r > WALKABLE || model.r < -WALKABLE)) {
 			skipped++;
 		} else {
@@ -356,17 +369,19 @@ struct Storm : ::testing::Test {
 			bool same = waitForPicture(&program, expected, 10000, &last);
 			if (!same) {
 				savePPM(last, "storm-" + std::to_string(seed) + "-window.ppm");
-				savePPM(expected, "storm-" + std::to_string(seed) + "-expected.ppm");
+				savePPM(expected,
+				        "storm-" + std::to_string(seed) + "-expected.ppm");
 			}
-			ASSERT_TRUE(same) << what << " (event " << events << ", seed " << seed << "): "
-			                  << countDifferences(last, expected) << " pixels differ; "
-			                  << model.points.size() << " points";
+			ASSERT_TRUE(same) << what << " (event " << events << ", seed " << seed
+			                  << "): " << countDifferences(last, expected)
+			                  << " pixels differ; " << model.points.size() << " points";
 		}
 		/* The lines of the last events may still be on their way. */
-		for (int i = 0; i < 500 && readOutput(&program).size() < outBase + expectedOut.size(); i++)
+		for (int i = 0;
+		     i < 500 && readOutput(&program).size() < outBase + expectedOut.size(); i++)
 			sleepMs(10);
 		ASSERT_EQ(program.out.substr(outBase), expectedOut)
-			<< what << " (event " << events << ", seed " << seed << "): output differs";
+		        << what << " (event " << events << ", seed " << seed << "): output differs";
 	}
 };
 
@@ -380,10 +395,15 @@ TEST_F(Storm, ThousandsOfRealEventsKeepWindowAndOutputEqualToTheModel)
 		 * the 500-point limit and past it; editing at the limit; a drain
 		 * down to no points and DEL on none. */
 		long at = events * 100 / total;
-		Phase phase = at < 18 ? GROW : at < 26 ? SHRINK : at < 64 ? FLOOD : at < 74 ? GROW : DRAIN;
+		Phase phase = at < 18   ? GROW
+		              : at < 26 ? SHRINK
+		              : at < 64 ? FLOOD
+		              : at < 74 ? GROW
+		                        : DRAIN;
 		ASSERT_NO_FATAL_FAILURE(step(phase));
 		if (events >= nextCheck) {
-			ASSERT_NO_FATAL_FAILURE(checkpoint("checkpoint " + std::to_string(checkpoints)));
+			ASSERT_NO_FATAL_FAILURE(
+			        checkpoint("checkpoint " + std::to_string(checkpoints)));
 			nextCheck = events + between(100, 200);
 		}
 	}
@@ -395,12 +415,13 @@ TEST_F(Storm, ThousandsOfRealEventsKeepWindowAndOutputEqualToTheModel)
 		Picture before = grabWindow(&program);
 		exposeWindow(&program);
 		ASSERT_TRUE(waitForPicture(&program, modelPicture(model), 10000))
-			<< "full redraw differs; seed " << seed;
+		        << "full redraw differs; seed " << seed;
 		EXPECT_EQ(countDifferences(before, grabWindow(&program)), 0);
 	}
 	printf("[ figure ] storm seed %llu: %ld X events, %ld checkpoints (%ld without picture),"
-	       " %ld deletions (%ld DEL presses during drags), %ld DEL on no points, %ld resizes, up to %ld points, %ld presses"
+	       " %ld deletions (%ld DEL presses during drags), %ld DEL on no points, %ld resizes, "
+	       "up to %ld points, %ld presses"
 	       " at the limit, 0 divergences\n",
-	       seed, events, checkpoints, skipped, deletions, dragDeletes, emptyDeletes, resizes, maxPoints,
-	       fullPresses);
+	       seed, events, checkpoints, skipped, deletions, dragDeletes, emptyDeletes, resizes,
+	       maxPoints, fullPresses);
 }

@@ -34,7 +34,7 @@ enum { WIDTH = 480, HEIGHT = 360, FRAMES = 8 };
 static bool useSwap;
 
 /* Expected picture, bottom row first, RGB. */
-static std::vector<unsigned char> expected(WIDTH * HEIGHT * 3);
+static std::vector<unsigned char> expected(WIDTH *HEIGHT * 3);
 
 static void fill(std::vector<unsigned char> *rgb, int r, int g, int b)
 {
@@ -93,7 +93,8 @@ static std::vector<unsigned char> readWindow()
 	for (int row = 0; row < HEIGHT; row++)
 		for (int col = 0; col < WIDTH; col++) {
 			unsigned long pixel = XGetPixel(image, col, row);
-			unsigned char *p = &rgb[(static_cast<size_t>(HEIGHT - 1 - row) * WIDTH + col) * 3];
+			unsigned char *p =
+			        &rgb[(static_cast<size_t>(HEIGHT - 1 - row) * WIDTH + col) * 3];
 			p[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
 			p[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
 			p[2] = static_cast<unsigned char>(pixel & image->blue_mask);

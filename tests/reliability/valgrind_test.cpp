@@ -55,8 +55,9 @@ struct ValgrindSession : ::testing::Test {
 			savePPM(expected, "valgrind-" + what + "-expected.ppm");
 		}
 		ASSERT_TRUE(shown)
-			<< what << ": " << countDifferences(last, expected) << " pixels differ\n"
-			<< program.err.substr(program.err.size() > 4000 ? program.err.size() - 4000 : 0);
+		        << what << ": " << countDifferences(last, expected) << " pixels differ\n"
+		        << program.err.substr(program.err.size() > 4000 ? program.err.size() - 4000
+		                                                        : 0);
 	}
 	void add(int x, int y)
 	{
@@ -68,9 +69,10 @@ struct ValgrindSession : ::testing::Test {
 		size_t from = readOutput(&program).size();
 		int index = modelDelete(&model);
 		tapKey(&program, XK_Delete);
-		ASSERT_TRUE(waitForOutput(&program, "Borrado el punto " + std::to_string(index) + "\n",
+		ASSERT_TRUE(waitForOutput(&program,
+		                          "Borrado el punto " + std::to_string(index) + "\n",
 		                          SLOW_MS, from))
-			<< what << ": " << program.out.substr(from);
+		        << what << ": " << program.out.substr(from);
 		ASSERT_NO_FATAL_FAILURE(expectScene(what));
 	}
 };
@@ -92,7 +94,8 @@ static std::vector<std::string> lossRecords(const std::string &report)
 			continue;
 		current += line + "\n";
 		/* Records end with a line holding only the "==PID==" prefix. */
-		if (line.find("==") == 0 && line.find_first_not_of("=0123456789 ") == std::string::npos) {
+		if (line.find("==") == 0 &&
+		    line.find_first_not_of("=0123456789 ") == std::string::npos) {
 			records.push_back(current);
 			inside = false;
 		}
@@ -123,7 +126,7 @@ static bool allocatedByProgram(const std::string &record)
 			                 line.find("memalign") != std::string::npos;
 			continue;
 		}
-		static const char *const own[] = {"app.cpp", "main.cpp", "scene.cpp",
+		static const char *const own[] = {"app.cpp",   "main.cpp",   "scene.cpp",
 		                                  "input.cpp", "raster.cpp", "fit.cpp"};
 		if (line.find("(in " + programPath() + ")") != std::string::npos)
 			return true;
@@ -138,12 +141,17 @@ static bool allocatedByProgram(const std::string &record)
 TEST_F(ValgrindSession, ScriptedSessionHasNoErrorAndNoLeakOfItsOwn)
 {
 	std::vector<std::string> prefix = {
-		"valgrind", "--tool=memcheck", "--leak-check=full", "--errors-for-leak-kinds=definite",
-		"--error-exitcode=99", "--num-callers=30", "--track-origins=no",
-		/* The driver is unloaded before the leak check: keep its symbols
+	        "valgrind",
+	        "--tool=memcheck",
+	        "--leak-check=full",
+	        "--errors-for-leak-kinds=definite",
+	        "--error-exitcode=99",
+	        "--num-callers=30",
+	        "--track-origins=no",
+	        /* The driver is unloaded before the leak check: keep its symbols
 		 * so that loss records still name the library. */
-		"--keep-debuginfo=yes",
-		std::string("--suppressions=") + VALGRIND_SUPPRESSIONS,
+	        "--keep-debuginfo=yes",
+	        std::string("--suppressions=") + VALGRIND_SUPPRESSIONS,
 	};
 	/* VALGRIND_EXTRA: more options, one word, e.g. --gen-suppressions=all
 	 * when the graphics stack changes and the suppressions need renewing. */
@@ -153,7 +161,8 @@ TEST_F(ValgrindSession, ScriptedSessionHasNoErrorAndNoLeakOfItsOwn)
 	 * valgrind and its generated code unknown to it. */
 	const std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"};
 	ASSERT_TRUE(startProgram(&program, &server, env, prefix, "", 180000))
-		<< "did not come up under valgrind\n" << program.err;
+	        << "did not come up under valgrind\n"
+	        << program.err;
 	ASSERT_NO_FATAL_FAILURE(expectScene("first frame"));
 
 	size_t outBefore = readOutput(&program).size();

@@ -2,8 +2,8 @@
 
 #include <GL/freeglut.h>
 
-#include <link.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,13 +57,11 @@ void openTestWindow(int width, int height)
 		glutMainLoopEvent();
 	dl_iterate_phdr(pinDriver, nullptr);
 	setPixelProjection(width, height);
-	while (glGetError() != GL_NO_ERROR) {
-	}
+	while (glGetError() != GL_NO_ERROR) {}
 }
 
-std::vector<Vertex2> captureVertices(const std::function<void()> &draw,
-                                     long long left, long long bottom,
-                                     long long right, long long top,
+std::vector<Vertex2> captureVertices(const std::function<void()> &draw, long long left,
+                                     long long bottom, long long right, long long top,
                                      bool *overflow)
 {
 	static std::vector<GLfloat> buffer(1 << 24);

@@ -13,7 +13,10 @@
 
 struct Vertex2 {
 	long long x, y;
-	bool operator==(const Vertex2 &o) const { return x == o.x && y == o.y; }
+	bool operator==(const Vertex2 &o) const
+	{
+		return x == o.x && y == o.y;
+	}
 };
 
 /* Opens the test window once per process (width by height, double-buffered
@@ -32,9 +35,8 @@ void openTestWindow(int width = 480, int height = 360);
  * coordinates exact; a larger one aborts the test.  Restores the
  * projection and matrix mode afterwards.  overflow is set when the feedback
  * buffer was too small (the capture is then incomplete). */
-std::vector<Vertex2> captureVertices(const std::function<void()> &draw,
-                                     long long left, long long bottom,
-                                     long long right, long long top,
+std::vector<Vertex2> captureVertices(const std::function<void()> &draw, long long left,
+                                     long long bottom, long long right, long long top,
                                      bool *overflow = nullptr);
 
 /* RGB of every pixel of the back buffer (the one drawn into), bottom row

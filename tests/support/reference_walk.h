@@ -11,8 +11,7 @@
 
 /* Calls emit(x, y) for every vertex of the walk of centre (cx, cy) and
  * radius r, in order, repeats included. */
-template <typename Emit>
-void referenceWalk(long long cx, long long cy, long long r, Emit emit)
+template <typename Emit> void referenceWalk(long long cx, long long cy, long long r, Emit emit)
 {
 	auto group = [&](long long a, long long b) {
 		emit(cx + a, cy + b);

@@ -81,8 +81,7 @@ inline Picture sceneOver(const Picture &base, int w, int h, const Color &colour 
 
 /* Pixels of a and b (both w wide) whose colours differ by more than
  * tolerance in some channel; the first few are described in *where. */
-inline int differences(const Picture &a, const Picture &b, int w, int tolerance,
-                       std::string *where)
+inline int differences(const Picture &a, const Picture &b, int w, int tolerance, std::string *where)
 {
 	if (a.size() != b.size()) {
 		*where = "pictures of different sizes";

@@ -41,7 +41,8 @@ TEST_F(KeyboardTest, DelWithNothingPickedDeletesTheLastUntilEmpty)
 {
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
 	for (int i = 4; i >= 0; i--)
-		ASSERT_NO_FATAL_FAILURE(deleteAndExpect(this, "DEL to " + std::to_string(i) + " points"));
+		ASSERT_NO_FATAL_FAILURE(
+		        deleteAndExpect(this, "DEL to " + std::to_string(i) + " points"));
 	size_t outSize = readOutput(&program).size();
 	tapKey(&program, XK_Delete);
 	tapKey(&program, XK_Delete);
@@ -156,11 +157,11 @@ TEST_F(KeyboardTest, DelDuringADragKeepsDraggingTheIndex)
 		ASSERT_NO_FATAL_FAILURE(deleteAndExpect(this, "DEL to empty during the drag"));
 	movePointer(&program, 200, 200);
 	movePointer(&program, 30, 30);
-	ASSERT_NO_FATAL_FAILURE(expectUnchanged(this, "motion with no points",
-	                                        readOutput(&program).size()));
+	ASSERT_NO_FATAL_FAILURE(
+	        expectUnchanged(this, "motion with no points", readOutput(&program).size()));
 	tapKey(&program, XK_Delete);
-	ASSERT_NO_FATAL_FAILURE(expectUnchanged(this, "DEL on empty during a drag",
-	                                        readOutput(&program).size()));
+	ASSERT_NO_FATAL_FAILURE(
+	        expectUnchanged(this, "DEL on empty during a drag", readOutput(&program).size()));
 	releaseButton(&program, 1);
 	addPoint(this, 240, 180);
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "a fresh point after all that"));
@@ -197,10 +198,12 @@ TEST_P(ExitKeyTest, EndsTheProcessWithStatusZero)
 	EXPECT_NE(program.out.find("Borrado el punto 4\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	Keys, ExitKeyTest,
-	::testing::Values(Chord{"Escape", XK_Escape, {}}, Chord{"AltF4", XK_F4, {XK_Alt_L}}),
-	[](const ::testing::TestParamInfo<Chord> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ExitKeyTest,
+                         ::testing::Values(Chord{"Escape", XK_Escape, {}},
+                                           Chord{"AltF4", XK_F4, {XK_Alt_L}}),
+                         [](const ::testing::TestParamInfo<Chord> &info) {
+	                         return std::string(info.param.name);
+                         });
 
 /* ESC with Shift, Ctrl or Alt, and F4 alone or with any other modifiers, do
  * not end the program and change nothing.  Each chord is followed by a DEL
@@ -210,18 +213,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyboardTest, EscAndF4WithOtherModifiersDoNothing)
 {
 	ASSERT_TRUE(chordReachesClients(&server, XK_F4, {XK_Control_L, XK_Alt_L}))
-		<< "this X server swallows Ctrl+Alt+F4";
+	        << "this X server swallows Ctrl+Alt+F4";
 	const Chord chords[] = {
-		{"Shift+Escape", XK_Escape, {XK_Shift_L}},
-		{"Ctrl+Escape", XK_Escape, {XK_Control_L}},
-		{"Alt+Escape", XK_Escape, {XK_Alt_L}},
-		{"Ctrl+Alt+Escape", XK_Escape, {XK_Control_L, XK_Alt_L}},
-		{"F4", XK_F4, {}},
-		{"Shift+F4", XK_F4, {XK_Shift_L}},
-		{"Ctrl+F4", XK_F4, {XK_Control_L}},
-		{"Shift+Alt+F4", XK_F4, {XK_Shift_L, XK_Alt_L}},
-		{"Ctrl+Alt+F4", XK_F4, {XK_Control_L, XK_Alt_L}},
-		{"Shift+Ctrl+Alt+F4", XK_F4, {XK_Shift_L, XK_Control_L, XK_Alt_L}},
+	        {"Shift+Escape", XK_Escape, {XK_Shift_L}},
+	        {"Ctrl+Escape", XK_Escape, {XK_Control_L}},
+	        {"Alt+Escape", XK_Escape, {XK_Alt_L}},
+	        {"Ctrl+Alt+Escape", XK_Escape, {XK_Control_L, XK_Alt_L}},
+	        {"F4", XK_F4, {}},
+	        {"Shift+F4", XK_F4, {XK_Shift_L}},
+	        {"Ctrl+F4", XK_F4, {XK_Control_L}},
+	        {"Shift+Alt+F4", XK_F4, {XK_Shift_L, XK_Alt_L}},
+	        {"Ctrl+Alt+F4", XK_F4, {XK_Control_L, XK_Alt_L}},
+	        {"Shift+Ctrl+Alt+F4", XK_F4, {XK_Shift_L, XK_Control_L, XK_Alt_L}},
 	};
 	for (int i = 0; i < 12; i++)
 		addPoint(this, 30 + 36 * i, 60 + 20 * (i % 3) + (i * i) % 7);
@@ -231,7 +234,8 @@ TEST_F(KeyboardTest, EscAndF4WithOtherModifiersDoNothing)
 		size_t outSize = readOutput(&program).size();
 		tapKey(&program, chord.key, chord.modifiers);
 		ASSERT_NO_FATAL_FAILURE(expectUnchanged(this, chord.name, outSize, 150));
-		ASSERT_NO_FATAL_FAILURE(deleteAndExpect(this, std::string("DEL after ") + chord.name));
+		ASSERT_NO_FATAL_FAILURE(
+		        deleteAndExpect(this, std::string("DEL after ") + chord.name));
 	}
 	tapKey(&program, XK_Escape);
 	ASSERT_TRUE(waitExit(&program, 5000)) << "ESC alone did not end it afterwards";
@@ -248,11 +252,13 @@ TEST_F(KeyboardTest, OtherKeysChangeNothing)
 	pick(this, 2);
 	size_t outSize = readOutput(&program).size();
 	const unsigned long keys[] = {
-		XK_a, XK_z, XK_q, XK_x, XK_0, XK_1, XK_9, XK_space, XK_Return, XK_BackSpace,
-		XK_Tab, XK_Left, XK_Up, XK_Right, XK_Down, XK_Home, XK_End, XK_Page_Up,
-		XK_Page_Down, XK_Insert, XK_KP_Delete, XK_KP_Enter, XK_F1, XK_F2, XK_F3, XK_F5,
-		XK_F6, XK_F10, XK_F11, XK_F12, XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R,
-		XK_Alt_L, XK_minus, XK_period, XK_slash,
+	        XK_a,         XK_z,       XK_q,         XK_x,         XK_0,     XK_1,
+	        XK_9,         XK_space,   XK_Return,    XK_BackSpace, XK_Tab,   XK_Left,
+	        XK_Up,        XK_Right,   XK_Down,      XK_Home,      XK_End,   XK_Page_Up,
+	        XK_Page_Down, XK_Insert,  XK_KP_Delete, XK_KP_Enter,  XK_F1,    XK_F2,
+	        XK_F3,        XK_F5,      XK_F6,        XK_F10,       XK_F11,   XK_F12,
+	        XK_Shift_L,   XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L, XK_minus,
+	        XK_period,    XK_slash,
 	};
 	for (unsigned long key : keys)
 		tapKey(&program, key);

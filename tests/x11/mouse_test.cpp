@@ -20,7 +20,7 @@ TEST_F(MouseTest, ClicksAddMarkersThenTheCircleFollowsEveryNewPoint)
 	for (const auto &c : clicks) {
 		addPoint(this, c.x, c.y);
 		ASSERT_NO_FATAL_FAILURE(
-			expectScene(this, "click " + std::to_string(model.points.size())));
+		        expectScene(this, "click " + std::to_string(model.points.size())));
 	}
 	/* The model really changed its circle at every step from the third on. */
 	SceneModel replay;
@@ -46,8 +46,8 @@ TEST_F(MouseTest, PressesWithinFivePickAndFartherOnesAdd)
 		int dx, dy;
 		bool picks;
 	} cases[] = {
-		{5, 0, true}, {0, -5, true}, {3, 2, true}, {-2, -3, true},
-		{6, 0, false}, {3, 3, false}, {4, -2, false}, {-5, 0, true}, {0, 6, false},
+	        {5, 0, true},  {0, -5, true},  {3, 2, true},  {-2, -3, true}, {6, 0, false},
+	        {3, 3, false}, {4, -2, false}, {-5, 0, true}, {0, 6, false},
 	};
 	int column = 0;
 	for (const auto &c : cases) {
@@ -168,18 +168,19 @@ TEST_F(MouseTest, DragMovesPointAndCircleOnEveryMotionAlsoPastTheEdge)
 	pressButton(&program, 1);
 	const struct {
 		int x, y;
-	} path[] = {{345, 205}, {400, 250}, {470, 300}, {479, 359}, {500, 380}, {520, 200},
-	            {300, -20}, {-30, -40}, {-10, 100}, {0, 0},    {-1, 360},  {250, 180},
-	            {250, 181}, {350, 190}};
+	} path[] = {{345, 205}, {400, 250}, {470, 300}, {479, 359}, {500, 380},
+	            {520, 200}, {300, -20}, {-30, -40}, {-10, 100}, {0, 0},
+	            {-1, 360},  {250, 180}, {250, 181}, {350, 190}};
 	for (const auto &p : path) {
 		movePointer(&program, p.x, p.y);
 		modelMove(&model, 1, p.x, sceneY(this, p.y));
-		ASSERT_NO_FATAL_FAILURE(
-			expectScene(this, "drag to " + std::to_string(p.x) + "," + std::to_string(p.y)));
+		ASSERT_NO_FATAL_FAILURE(expectScene(this, "drag to " + std::to_string(p.x) + "," +
+		                                                  std::to_string(p.y)));
 	}
 	releaseButton(&program, 1);
 	movePointer(&program, 100, 50);
-	ASSERT_NO_FATAL_FAILURE(expectUnchanged(this, "motion after release", readOutput(&program).size()));
+	ASSERT_NO_FATAL_FAILURE(
+	        expectUnchanged(this, "motion after release", readOutput(&program).size()));
 	/* The point stays pickable where the drag left it. */
 	movePointer(&program, 350, 190);
 	pressButton(&program, 1);
@@ -213,7 +214,8 @@ TEST_F(MouseTest, DraggingWithFewerThanThreePointsFitsNothing)
 	for (int x = 310; x <= 360; x += 25) {
 		movePointer(&program, x, 210);
 		modelMove(&model, 1, x, sceneY(this, 210));
-		ASSERT_NO_FATAL_FAILURE(expectScene(this, "two points, drag to " + std::to_string(x)));
+		ASSERT_NO_FATAL_FAILURE(
+		        expectScene(this, "two points, drag to " + std::to_string(x)));
 	}
 	releaseButton(&program, 1);
 
@@ -221,7 +223,8 @@ TEST_F(MouseTest, DraggingWithFewerThanThreePointsFitsNothing)
 	SceneModel before = model;
 	addPoint(this, 420, 210);
 	long long cx, cy, r;
-	ASSERT_FALSE(referenceFit(model.points, &cx, &cy, &r)) << "the third point must be collinear";
+	ASSERT_FALSE(referenceFit(model.points, &cx, &cy, &r))
+	        << "the third point must be collinear";
 	EXPECT_EQ(model.r, before.r);
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "collinear third point: old circle"));
 }
@@ -238,7 +241,7 @@ TEST_F(MouseTest, RowsMapToHeightAndOneAndResizeKeepsDistanceFromBottom)
 	ASSERT_EQ(model.points[1].y, 1);
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "top and bottom rows"));
 	Picture p = grabWindow(&program);
-	EXPECT_TRUE(sameColor(pixelAt(p, 100, 0), INK));  /* only the marker's lowest row */
+	EXPECT_TRUE(sameColor(pixelAt(p, 100, 0), INK)); /* only the marker's lowest row */
 	EXPECT_TRUE(sameColor(pixelAt(p, 100, 1), BACKGROUND));
 	EXPECT_TRUE(sameColor(pixelAt(p, 200, 357), INK)); /* all three rows */
 	EXPECT_TRUE(sameColor(pixelAt(p, 200, 359), INK));

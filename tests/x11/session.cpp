@@ -14,9 +14,12 @@ void Session::SetUp()
 	 * program allocates nothing itself, and what libGL, the Mesa driver and
 	 * freeglut keep until exit is reported from driver code already
 	 * unloaded by then, so no suppression by library can name it. */
-	ASSERT_TRUE(startProgram(&program, &server,
-	                         {"ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=print_stacktrace=1"}))
-		<< "orbelanza did not come up; stdout:\n" << program.out << "\nstderr:\n" << program.err;
+	ASSERT_TRUE(
+	        startProgram(&program, &server,
+	                     {"ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=print_stacktrace=1"}))
+	        << "orbelanza did not come up; stdout:\n"
+	        << program.out << "\nstderr:\n"
+	        << program.err;
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "first frame", false));
 }
 
@@ -65,7 +68,7 @@ void expectScene(Session *s, const std::string &what, bool redraw, int timeoutMs
 	ASSERT_TRUE(again) << what << ": the full redraw differs from the expected scene in "
 	                   << countDifferences(redrawn, expected) << " pixels";
 	EXPECT_EQ(countDifferences(incremental, redrawn), 0)
-		<< what << ": incremental picture and full redraw differ";
+	        << what << ": incremental picture and full redraw differ";
 }
 
 void expectUnchanged(Session *s, const std::string &what, size_t outSize, int ms)
@@ -92,7 +95,8 @@ void deleteAndExpect(Session *s, const std::string &what)
 	tapKey(&s->program, XK_Delete);
 	std::string line = "Borrado el punto " + std::to_string(index) + "\n";
 	ASSERT_TRUE(waitForOutput(&s->program, line, 5000, from))
-		<< what << ": expected \"" << line << "\", got \"" << s->program.out.substr(from) << "\"";
+	        << what << ": expected \"" << line << "\", got \"" << s->program.out.substr(from)
+	        << "\"";
 	EXPECT_EQ(s->program.out.substr(from), line) << what;
 	ASSERT_NO_FATAL_FAILURE(expectScene(s, what));
 }

@@ -34,8 +34,7 @@ long long sceneY(const Session *s, int y);
  * bounded), then, with redraw, after a forced full redraw (exposeWindow),
  * which must equal the incremental picture.  Pictures that do not match are
  * saved as PPM files in the working directory. */
-void expectScene(Session *s, const std::string &what, bool redraw = true,
-                 int timeoutMs = 5000);
+void expectScene(Session *s, const std::string &what, bool redraw = true, int timeoutMs = 5000);
 
 /* Nothing may change: after waiting ms, the window still shows the model
  * and standard output has nothing new after offset outSize. */

@@ -49,8 +49,8 @@ TEST_F(WindowTest, StartsWithItsWindowReportAndClearedFrame)
 	ASSERT_EQ(got.size(), 20u) << program.out;
 	EXPECT_EQ(program.out.back(), '\n');
 	static const char *const labels[6] = {
-		"Vendor:         ", "Renderer:       ", "GL_Version:     ",
-		"GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
+	        "Vendor:         ", "Renderer:       ", "GL_Version:     ",
+	        "GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
 	};
 	for (int i = 0; i < 6; i++) {
 		EXPECT_EQ(std::string(labels[i]).size(), 16u);
@@ -60,11 +60,11 @@ TEST_F(WindowTest, StartsWithItsWindowReportAndClearedFrame)
 	EXPECT_GT(got[2].size(), 16u) << got[2];
 	EXPECT_GT(got[4].size(), 16u) << got[4];
 	static const char *const names[13] = {
-		"GL_DOUBLEBUFFER",     "GL_STEREO",          "GL_AUX_BUFFERS",
-		"GL_RED_BITS",         "GL_GREEN_BITS",      "GL_BLUE_BITS",
-		"GL_ALPHA_BITS",       "GL_DEPTH_BITS",      "GL_STENCIL_BITS",
-		"GL_ACCUM_RED_BITS",   "GL_ACCUM_GREEN_BITS", "GL_ACCUM_BLUE_BITS",
-		"GL_ACCUM_ALPHA_BITS",
+	        "GL_DOUBLEBUFFER",     "GL_STEREO",           "GL_AUX_BUFFERS",
+	        "GL_RED_BITS",         "GL_GREEN_BITS",       "GL_BLUE_BITS",
+	        "GL_ALPHA_BITS",       "GL_DEPTH_BITS",       "GL_STENCIL_BITS",
+	        "GL_ACCUM_RED_BITS",   "GL_ACCUM_GREEN_BITS", "GL_ACCUM_BLUE_BITS",
+	        "GL_ACCUM_ALPHA_BITS",
 	};
 	for (int i = 0; i < 13; i++) {
 		const std::string &line = got[6 + i];
@@ -99,8 +99,8 @@ TEST_F(WindowTest, ResizePrintsReshapeAndRedrawsTheWholeWindow)
 		SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
 		size_t from = readOutput(&program).size();
 		ASSERT_TRUE(resizeWindow(&program, size.w, size.h));
-		EXPECT_EQ(program.out.substr(from),
-		          "reshape " + std::to_string(size.w) + "x" + std::to_string(size.h) + "\n");
+		EXPECT_EQ(program.out.substr(from), "reshape " + std::to_string(size.w) + "x" +
+		                                            std::to_string(size.h) + "\n");
 		width = size.w;
 		height = size.h;
 		ASSERT_NO_FATAL_FAILURE(expectScene(this, "after resize"));

@@ -47,8 +47,7 @@ static long long nowMs()
 void sleepMs(int ms)
 {
 	struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
-	while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-	}
+	while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 /* Builds argv/envp for execve before the fork: the child must only exec. */
@@ -151,10 +150,17 @@ bool startXServer(XServer *server, int width, int height, bool serverKeysOff, in
 		stopXServer(server);
 		return false;
 	}
-	std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]),
-	                                  "-noreset", "-nolisten", "tcp", "-ac",
-	                                  "-screen", "0",
-	                                  std::to_string(width) + "x" + std::to_string(height) + "x24"};
+	std::vector<std::string> args = {"Xvfb",
+	                                 "-displayfd",
+	                                 std::to_string(fds[1]),
+	                                 "-noreset",
+	                                 "-nolisten",
+	                                 "tcp",
+	                                 "-ac",
+	                                 "-screen",
+	                                 "0",
+	                                 std::to_string(width) + "x" + std::to_string(height) +
+	                                         "x24"};
 	if (serverKeysOff) {
 		args.push_back("-xkbdir");
 		args.push_back(server->xkbDir);
@@ -363,8 +369,7 @@ static Window findWindow(Display *dpy)
 }
 
 bool startProgram(Program *program, XServer *server, const std::vector<std::string> &env,
-                  const std::vector<std::string> &prefix, const std::string &path,
-                  int timeoutMs)
+                  const std::vector<std::string> &prefix, const std::string &path, int timeoutMs)
 {
 	*program = Program();
 	program->dpy = server->dpy;
@@ -444,7 +449,8 @@ bool waitForOutput(Program *program, const std::string &text, int timeoutMs, siz
 	long long deadline = nowMs() + timeoutMs;
 	for (;;) {
 		readOutput(program);
-		if (program->out.size() >= from && program->out.find(text, from) != std::string::npos)
+		if (program->out.size() >= from &&
+		    program->out.find(text, from) != std::string::npos)
 			return true;
 		long long left = deadline - nowMs();
 		if (left <= 0)
@@ -472,9 +478,10 @@ bool waitExit(Program *program, int timeoutMs)
 
 bool hasSanitizerReport(const Program &program)
 {
-	static const char *const marks[] = {"AddressSanitizer", "LeakSanitizer",
-	                                    "UndefinedBehaviorSanitizer", "runtime error:",
-	                                    "==ERROR", "Invalid read", "Invalid write"};
+	static const char *const marks[] = {
+	        "AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
+	        "runtime error:",   "==ERROR",       "Invalid read",
+	        "Invalid write"};
 	for (const char *m : marks)
 		if (program.err.find(m) != std::string::npos)
 			return true;
@@ -641,9 +648,9 @@ bool resizeWindow(Program *program, int width, int height, int timeoutMs)
 	XResizeWindow(program->dpy, program->window, static_cast<unsigned>(width),
 	              static_cast<unsigned>(height));
 	XSync(program->dpy, False);
-	return waitForOutput(program,
-	                     "reshape " + std::to_string(width) + "x" + std::to_string(height) + "\n",
-	                     timeoutMs, from);
+	return waitForOutput(
+	        program, "reshape " + std::to_string(width) + "x" + std::to_string(height) + "\n",
+	        timeoutMs, from);
 }
 
 void exposeWindow(Program *program)
@@ -785,8 +792,7 @@ static long long roundAway(double v)
 	return static_cast<long long>(v > 0 ? v + 0.5 : v - 0.5);
 }
 
-bool referenceFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy,
-                  long long *r)
+bool referenceFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy, long long *r)
 {
 	if (points.size() < 3)
 		return false;
@@ -860,7 +866,8 @@ long countDifferences(const Picture &a, const Picture &b, int tolerance)
 	for (size_t i = 0; i < a.rgb.size(); i += 3) {
 		int d = 0;
 		for (int c = 0; c < 3; c++) {
-			int diff = abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c]));
+			int diff = abs(static_cast<int>(a.rgb[i + c]) -
+			               static_cast<int>(b.rgb[i + c]));
 			if (diff > d)
 				d = diff;
 		}

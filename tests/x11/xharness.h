@@ -39,11 +39,11 @@ typedef struct _XDisplay Display;
 
 struct XServer {
 	pid_t pid = -1;
-	int number = -1;       /* display number */
-	std::string name;      /* ":N" */
-	std::string tmpDir;    /* private scratch: XKB copy, server log */
-	std::string xkbDir;    /* copied XKB data without server keys, or "" */
-	Display *dpy = nullptr;/* the harness's own connection */
+	int number = -1;        /* display number */
+	std::string name;       /* ":N" */
+	std::string tmpDir;     /* private scratch: XKB copy, server log */
+	std::string xkbDir;     /* copied XKB data without server keys, or "" */
+	Display *dpy = nullptr; /* the harness's own connection */
 };
 
 /* Starts Xvfb -noreset on a free display (-displayfd: the server picks the
@@ -51,19 +51,19 @@ struct XServer {
  * With serverKeysOff, Xvfb gets a copy of the XKB data in which Ctrl+Alt+Fn
  * are plain keys (so Ctrl+Alt+F4 reaches the client).  False on failure
  * (within timeoutMs); the server is then already stopped. */
-bool startXServer(XServer *server, int width = 1280, int height = 1024,
-                  bool serverKeysOff = true, int timeoutMs = 10000);
+bool startXServer(XServer *server, int width = 1280, int height = 1024, bool serverKeysOff = true,
+                  int timeoutMs = 10000);
 void stopXServer(XServer *server);
 
 struct Program {
 	pid_t pid = -1;
-	int outFd = -1;        /* read end of the program's stdout */
-	int errFd = -1;        /* read end of the program's stderr */
-	std::string out;       /* everything read from stdout so far */
-	std::string err;       /* everything read from stderr so far */
+	int outFd = -1;           /* read end of the program's stdout */
+	int errFd = -1;           /* read end of the program's stderr */
+	std::string out;          /* everything read from stdout so far */
+	std::string err;          /* everything read from stderr so far */
 	unsigned long window = 0; /* the program's top-level window (Window) */
-	Display *dpy = nullptr;/* the server's harness connection */
-	int exitStatus = -1;   /* after the process ended: raw wait status */
+	Display *dpy = nullptr;   /* the server's harness connection */
+	int exitStatus = -1;      /* after the process ended: raw wait status */
 	bool exited = false;
 };
 
@@ -77,10 +77,9 @@ std::string programPath();
  * "Orbelanza aproximante" is mapped and the "reshape 480x360" line has been
  * read.  The first frame may still be on its way: wait for it with
  * waitForPicture.  False on timeout (the process is then stopped). */
-bool startProgram(Program *program, XServer *server,
-                  const std::vector<std::string> &env = {},
-                  const std::vector<std::string> &prefix = {},
-                  const std::string &path = "", int timeoutMs = 15000);
+bool startProgram(Program *program, XServer *server, const std::vector<std::string> &env = {},
+                  const std::vector<std::string> &prefix = {}, const std::string &path = "",
+                  int timeoutMs = 15000);
 /* Kills (SIGKILL, the whole process group) if still running and reaps;
  * reads what is left of both pipes first. */
 void stopProgram(Program *program);
@@ -106,7 +105,7 @@ std::string windowTitle(Program *program);
 /* Moves the pointer to window position (x, y), which may lie outside the
  * window (during a drag the events still go to it). */
 void movePointer(Program *program, int x, int y);
-void pressButton(Program *program, int button);   /* 1 left, 2 middle, 3 right */
+void pressButton(Program *program, int button); /* 1 left, 2 middle, 3 right */
 void releaseButton(Program *program, int button);
 /* movePointer, press, release. */
 void clickAt(Program *program, int x, int y, int button = 1);
@@ -164,8 +163,8 @@ Picture modelPicture(int width, int height, const std::vector<ScenePixel> &point
  * program's rasterizer.  The walk takes about 0.71 r steps: meant for
  * radii of window size, not for near-collinear fits millions of pixels
  * wide. */
-std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r,
-                                              int width, int height);
+std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r, int width,
+                                              int height);
 /* What the program draws for these points: with three or more, fitSphere on
  * them; on success *cx, *cy, *r get the centre and radius rounded halves
  * away from zero, and true is returned.  (The caller keeps the last
