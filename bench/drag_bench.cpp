@@ -1,0 +1,556 @@
+/*
+ * What one step of a drag costs, and how much of it is the program's own
+ * work.  A real GLUT window of 480 x 360 with the program's projection, real
+ * GL (Mesa under Xvfb), and the program's own callbacks:
+ *
+ *   BM_ClearSwap      the reference frame: glClear, glutSwapBuffers, glFinish
+ *   BM_Drag           one drag step with 3, 100 or 500 points: a left press
+ *                     through mouse() picks point 0 (so motion is the live
+ *                     motion callback), then every iteration is one motion()
+ *                     call, alternating between the point's place and 4
+ *                     pixels right and 3 down, so the point really moves and
+ *                     the circle is refitted and redrawn each time
+ *   BM_AddPoint500    adding the 500th point: a left press and release
+ *                     through mouse() on free space (the window's centre,
+ *                     about 140 pixels inside the circle) with 499 points
+ *                     present, so the hit test scans all 499 and the edit
+ *                     cycle appends, refits and redraws
+ *
+ * The points lie around a circle of radius 150 in the middle of the window,
+ * each moved by up to 3 pixels either way, whole numbers as mouse positions
+ * are.  Every timed iteration ends with glFinish, so GL's work is counted
+ * and not only its queueing.  Times are taken per iteration with the steady
+ * clock (manual time), so only the event itself is timed: the 500th point is
+ * taken away again after each iteration, outside the timed part, through
+ * the keyboard's DEL path (keyboard(127), its console line suppressed)
+ * followed by glFinish, so every click starts from the state and the
+ * picture a user with 499 points would have, and no work of the deletion
+ * spills into the next timed click.
+ *
+ * The split into own work and GL.  This executable defines the GL entry
+ * points that the edit, raster and fit libraries call (glBegin, glEnd,
+ * glVertex2i, glColor4fv, glPointSize, glDrawBuffer, glRasterPos2i,
+ * glCopyPixels, glFlush: all they import).  Those libraries are linked into
+ * it statically, so their calls bind to these definitions; each forwards to
+ * libGL's function (looked up once with dlsym(RTLD_NEXT)) while forwardGL
+ * is true and returns at once while it is false.  The definitions carry
+ * hidden visibility (through an assembler label, as GL's header declares
+ * the names with default visibility), so freeglut, which imports the same
+ * names, still reaches libGL directly.  Every benchmark above but the
+ * reference runs twice, gl:1 with forwarding and gl:0 without (and without
+ * the closing glFinish, which is GL's).  "Own work" is the gl:0 figure: the
+ * callbacks, the hit test, the fit, the clipped walk, freeglut's
+ * glutMotionFunc, and the call into each switched entry point with its
+ * counter and test.  "GL" is the gl:1 figure less that.  Own work runs on
+ * warm caches when GL does nothing, so inside a full cycle it may cost a
+ * little more; that difference is counted as GL here.
+ *
+ * Before the benchmarks a check shows that the switch does what it says: a
+ * drag cycle must reach the switched entry points (all of its GL calls
+ * counted there, so none bypasses them), forward every one with the switch
+ * on and none with it off, make the same number of calls either way, leave
+ * with it on a picture equal to a fresh draw of the scene in the back
+ * buffer and its copy in the front, and with it off change no pixel.  The
+ * run stops if any of that fails.
+ *
+ * After the run a summary gives each cycle against the reference frame and
+ * the own work against the cycle, all from the figures of this run.
+ *
+ *     DISPLAY=:N bench_drag [--benchmark_filter=...]
+ */
+#include "edit.h"
+
+#include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+static const int W = 480, H = 360;
+
+/* ---- the switched GL entry points -------------------------------------- */
+
+static bool forwardGL = true;
+static long forwardedCalls = 0; /* calls passed on to libGL */
+static long droppedCalls = 0;   /* calls that returned at once */
+
+static struct {
+	void (*begin)(GLenum);
+	void (*end)();
+	void (*vertex2i)(GLint, GLint);
+	void (*color4fv)(const GLfloat *);
+	void (*pointSize)(GLfloat);
+	void (*drawBuffer)(GLenum);
+	void (*rasterPos2i)(GLint, GLint);
+	void (*copyPixels)(GLint, GLint, GLsizei, GLsizei, GLenum);
+	void (*flush)();
+} realGL;
+
+static bool passGL()
+{
+	if (forwardGL) {
+		forwardedCalls++;
+		return true;
+	}
+	droppedCalls++;
+	return false;
+}
+
+extern "C" {
+__attribute__((visibility("hidden"))) void switchedBegin(GLenum mode) __asm__("glBegin");
+__attribute__((visibility("hidden"))) void switchedEnd() __asm__("glEnd");
+__attribute__((visibility("hidden"))) void switchedVertex2i(GLint x, GLint y) __asm__("glVertex2i");
+__attribute__((visibility("hidden"))) void switchedColor4fv(const GLfloat *v) __asm__("glColor4fv");
+__attribute__((visibility("hidden"))) void switchedPointSize(GLfloat size) __asm__("glPointSize");
+__attribute__((visibility("hidden"))) void switchedDrawBuffer(GLenum mode) __asm__("glDrawBuffer");
+__attribute__((visibility("hidden"))) void switchedRasterPos2i(GLint x,
+                                                               GLint y) __asm__("glRasterPos2i");
+__attribute__((visibility("hidden"))) void
+switchedCopyPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum type) __asm__("glCopyPixels");
+__attribute__((visibility("hidden"))) void switchedFlush() __asm__("glFlush");
+}
+
+void switchedBegin(GLenum mode)
+{
+	if (passGL())
+		realGL.begin(mode);
+}
+
+void switchedEnd()
+{
+	if (passGL())
+		realGL.end();
+}
+
+void switchedVertex2i(GLint x, GLint y)
+{
+	if (passGL())
+		realGL.vertex2i(x, y);
+}
+
+void switchedColor4fv(const GLfloat *v)
+{
+	if (passGL())
+		realGL.color4fv(v);
+}
+
+void switchedPointSize(GLfloat size)
+{
+	if (passGL())
+		realGL.pointSize(size);
+}
+
+void switchedDrawBuffer(GLenum mode)
+{
+	if (passGL())
+		realGL.drawBuffer(mode);
+}
+
+void switchedRasterPos2i(GLint x, GLint y)
+{
+	if (passGL())
+		realGL.rasterPos2i(x, y);
+}
+
+void switchedCopyPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum type)
+{
+	if (passGL())
+		realGL.copyPixels(x, y, w, h, type);
+}
+
+void switchedFlush()
+{
+	if (passGL())
+		realGL.flush();
+}
+
+static void *lookUp(const char *name)
+{
+	void *f = dlsym(RTLD_NEXT, name);
+	if (!f) {
+		fprintf(stderr, "bench_drag: libGL has no %s\n", name);
+		exit(2);
+	}
+	return f;
+}
+
+static void resolveGL()
+{
+	realGL.begin = reinterpret_cast<void (*)(GLenum)>(lookUp("glBegin"));
+	realGL.end = reinterpret_cast<void (*)()>(lookUp("glEnd"));
+	realGL.vertex2i = reinterpret_cast<void (*)(GLint, GLint)>(lookUp("glVertex2i"));
+	realGL.color4fv = reinterpret_cast<void (*)(const GLfloat *)>(lookUp("glColor4fv"));
+	realGL.pointSize = reinterpret_cast<void (*)(GLfloat)>(lookUp("glPointSize"));
+	realGL.drawBuffer = reinterpret_cast<void (*)(GLenum)>(lookUp("glDrawBuffer"));
+	realGL.rasterPos2i = reinterpret_cast<void (*)(GLint, GLint)>(lookUp("glRasterPos2i"));
+	realGL.copyPixels = reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei, GLenum)>(
+	        lookUp("glCopyPixels"));
+	realGL.flush = reinterpret_cast<void (*)()>(lookUp("glFlush"));
+}
+
+/* ---- window and scene -------------------------------------------------- */
+
+static void openWindow()
+{
+	if (!getenv("DISPLAY")) {
+		fprintf(stderr, "bench_drag needs an X display (e.g. Xvfb)\n");
+		exit(2);
+	}
+	int argc = 1;
+	char name[] = "bench_drag";
+	char *argv[] = {name, nullptr};
+	glutInit(&argc, argv);
+	glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
+	glutInitWindowSize(W, H);
+	glutInitWindowPosition(50, 50);
+	glutCreateWindow("Orbelanza aproximante");
+	glutDisplayFunc([] {});
+	glutReshapeFunc([](int, int) {});
+	for (int i = 0; i < 20; i++)
+		glutMainLoopEvent();
+	/* the program's projection: one unit per pixel, origin bottom left */
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	glViewport(0, 0, W, H);
+	glMatrixMode(GL_PROJECTION);
+	glLoadIdentity();
+	glOrtho(0.0, W, 0.0, H, -1.0, 1.0);
+	windowWidth = W;
+	windowHeight = H;
+	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
+	glClear(GL_COLOR_BUFFER_BIT);
+}
+
+/* n points around the circle of centre (240, 180) and radius 150, evenly
+ * spaced from angle 0.3, each moved by -3 .. 3 pixels in x and in y (a fixed
+ * pseudo-random sequence, the same every run) and whole numbers, as mouse
+ * positions are; then the fit, as the clicks that placed them would leave
+ * it.  Point 0 is at about (383, 224). */
+static void placeScene(int n)
+{
+	const double pi = 3.14159265358979323846;
+	unsigned s = 12345u;
+	for (int i = 0; i < n; i++) {
+		double a = 0.3 + 2 * pi * i / n;
+		s = s * 1103515245u + 12345u;
+		int jx = static_cast<int>((s >> 16) % 7u) - 3;
+		s = s * 1103515245u + 12345u;
+		int jy = static_cast<int>((s >> 16) % 7u) - 3;
+		points[i].x = std::round(240 + 150 * std::cos(a)) + jx;
+		points[i].y = std::round(180 + 150 * std::sin(a)) + jy;
+	}
+	pointCount = n;
+	selectedPoint = -1;
+	refit();
+}
+
+/* The window row (y downwards) of a scene y, as mouse() and motion() take
+ * it. */
+static int windowRow(double sceneY)
+{
+	return H - static_cast<int>(sceneY);
+}
+
+/* The scene drawn afresh, as display() would, with GL on. */
+static void redraw()
+{
+	forwardGL = true;
+	glClear(GL_COLOR_BUFFER_BIT);
+	drawScene(false);
+	presentFrame();
+	glFinish();
+}
+
+/* DEL through the keyboard callback: takes the last point away (none is
+ * picked) with a full edit cycle; its "Borrado el punto" line is not
+ * wanted in the benchmark's output. */
+static void deleteLastPoint()
+{
+	std::streambuf *out = std::cout.rdbuf(nullptr);
+	keyboard(127, 0, 0); /* the Delete key's code */
+	std::cout.rdbuf(out);
+	if (forwardGL)
+		glFinish();
+}
+
+/* ---- the check of the switch ------------------------------------------- */
+
+static std::vector<unsigned char> readPicture(GLenum buffer)
+{
+	std::vector<unsigned char> px(static_cast<size_t>(W) * H * 3);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadBuffer(buffer);
+	glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+	glReadBuffer(GL_BACK);
+	return px;
+}
+
+static int largestDifference(const std::vector<unsigned char> &a,
+                             const std::vector<unsigned char> &b)
+{
+	int most = 0;
+	for (size_t i = 0; i < a.size(); i++) {
+		int d = std::abs(a[i] - b[i]);
+		if (d > most)
+			most = d;
+	}
+	return most;
+}
+
+/* Pixels within 2 of the point colour (26, 51, 77) in every channel. */
+static int pointPixels(const std::vector<unsigned char> &px)
+{
+	static const int c[3] = {26, 51, 77};
+	int n = 0;
+	for (size_t i = 0; i < px.size(); i += 3)
+		if (std::abs(px[i] - c[0]) <= 2 && std::abs(px[i + 1] - c[1]) <= 2 &&
+		    std::abs(px[i + 2] - c[2]) <= 2)
+			n++;
+	return n;
+}
+
+/* A 100-point scene, point 0 picked and dragged: five drag cycles with GL
+ * on, the last from the point's place to the moved one, then one with GL off
+ * back again.  The two counted cycles draw the same two scenes (one erased,
+ * one drawn), so they make the same calls. */
+static bool checkSwitch()
+{
+	placeScene(100);
+	redraw();
+	int x0 = static_cast<int>(points[0].x), y0 = windowRow(points[0].y);
+	mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x0, y0);
+	if (selectedPoint != 0) {
+		fprintf(stderr, "switch check: the press did not pick point 0\n");
+		return false;
+	}
+	for (int k = 0; k < 4; k++)
+		motion(k % 2 == 0 ? x0 + 4 : x0, k % 2 == 0 ? y0 + 3 : y0);
+	long calls = forwardedCalls + droppedCalls, dropped = droppedCalls;
+	motion(x0 + 4, y0 + 3);
+	long onCalls = forwardedCalls + droppedCalls - calls;
+	long onDropped = droppedCalls - dropped;
+	glFinish();
+	std::vector<unsigned char> dragged = readPicture(GL_BACK);
+	std::vector<unsigned char> shown = readPicture(GL_FRONT);
+	glClear(GL_COLOR_BUFFER_BIT);
+	drawScene(false);
+	glFinish();
+	std::vector<unsigned char> fresh = readPicture(GL_BACK);
+	int freshDiff = largestDifference(dragged, fresh);
+	int frontDiff = largestDifference(dragged, shown);
+	int marked = pointPixels(fresh);
+
+	forwardGL = false;
+	long forwarded = forwardedCalls;
+	calls = forwardedCalls + droppedCalls;
+	motion(x0, y0);
+	long offCalls = forwardedCalls + droppedCalls - calls;
+	long offForwarded = forwardedCalls - forwarded;
+	forwardGL = true;
+	glFinish();
+	int offDiff = largestDifference(fresh, readPicture(GL_BACK));
+	mouse(GLUT_LEFT_BUTTON, GLUT_UP, x0, y0);
+
+	/* Each marker alone makes six calls, in the erase and in the draw. */
+	bool ok = onCalls >= 2 * 6 * 100 && onDropped == 0 && offCalls == onCalls &&
+	          offForwarded == 0 && freshDiff <= 2 && frontDiff <= 2 && marked >= 9 * 20 &&
+	          offDiff == 0;
+	printf("switch check (100 points): a drag cycle makes %ld GL calls through the switched "
+	       "entry points, %ld of them dropped with GL on; with GL off %ld calls, %ld of them "
+	       "forwarded.\n",
+	       onCalls, onDropped, offCalls, offForwarded);
+	printf("  GL on: the picture after five drags differs from a fresh draw by at most %d per "
+	       "channel (%d point-coloured pixels), the front from the back by %d; GL off: a drag "
+	       "changes pixels by at most %d.  %s\n",
+	       freshDiff, marked, frontDiff, offDiff, ok ? "Passed." : "FAILED.");
+	fflush(stdout);
+	return ok;
+}
+
+/* ---- the benchmarks ---------------------------------------------------- */
+
+/* Seconds per iteration of the last run of each benchmark: the run that the
+ * library reports (with one repetition). */
+struct Figure {
+	double seconds;
+	bool measured;
+};
+
+enum { DRAG_3, DRAG_100, DRAG_500, ADD_500, CASES };
+static const char *const CASE_NAMES[CASES] = {"drag, 3 points", "drag, 100 points",
+                                              "drag, 500 points", "add the 500th point"};
+static Figure frame;
+static Figure cycles[CASES][2]; /* [case][0]: own work (GL off), [1]: full */
+
+typedef std::chrono::steady_clock Clock;
+
+static double secondsSince(Clock::time_point start)
+{
+	return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+static void keep(Figure *f, double total, benchmark::State &state)
+{
+	if (state.iterations() == 0)
+		return;
+	f->seconds = total / static_cast<double>(state.iterations());
+	f->measured = true;
+}
+
+/* GL calls per iteration in the timed part, and how many were forwarded. */
+static void countCalls(benchmark::State &state, long calls, long forwarded)
+{
+	state.counters["gl_calls"] =
+	        benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+	state.counters["forwarded"] = benchmark::Counter(static_cast<double>(forwarded),
+	                                                 benchmark::Counter::kAvgIterations);
+}
+
+static void BM_ClearSwap(benchmark::State &state)
+{
+	forwardGL = true;
+	double total = 0;
+	for (auto _ : state) {
+		Clock::time_point start = Clock::now();
+		glClear(GL_COLOR_BUFFER_BIT);
+		glutSwapBuffers();
+		glFinish();
+		double t = secondsSince(start);
+		state.SetIterationTime(t);
+		total += t;
+	}
+	keep(&frame, total, state);
+}
+
+static void BM_Drag(benchmark::State &state)
+{
+	int n = static_cast<int>(state.range(0));
+	bool gl = state.range(1) != 0;
+	placeScene(n);
+	redraw();
+	int x0 = static_cast<int>(points[0].x), y0 = windowRow(points[0].y);
+	mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x0, y0);
+	if (selectedPoint != 0) {
+		state.SkipWithError("the press did not pick point 0");
+		return;
+	}
+	forwardGL = gl;
+	long calls = forwardedCalls + droppedCalls, forwarded = forwardedCalls;
+	double total = 0;
+	int k = 0;
+	for (auto _ : state) {
+		k ^= 1;
+		Clock::time_point start = Clock::now();
+		motion(x0 + 4 * k, y0 + 3 * k);
+		if (gl)
+			glFinish();
+		double t = secondsSince(start);
+		state.SetIterationTime(t);
+		total += t;
+	}
+	countCalls(state, forwardedCalls + droppedCalls - calls, forwardedCalls - forwarded);
+	forwardGL = true;
+	mouse(GLUT_LEFT_BUTTON, GLUT_UP, x0, y0);
+	int which = n == 3 ? DRAG_3 : n == 100 ? DRAG_100 : DRAG_500;
+	keep(&cycles[which][gl ? 1 : 0], total, state);
+}
+
+static void BM_AddPoint500(benchmark::State &state)
+{
+	bool gl = state.range(0) != 0;
+	placeScene(MAX_POINTS - 1);
+	redraw();
+	forwardGL = gl;
+	/* The window's centre: about 140 pixels from every point. */
+	const int x = W / 2, y = H / 2;
+	long calls = 0, forwarded = 0;
+	double total = 0;
+	for (auto _ : state) {
+		long calls0 = forwardedCalls + droppedCalls, forwarded0 = forwardedCalls;
+		Clock::time_point start = Clock::now();
+		mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+		mouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+		if (gl)
+			glFinish();
+		double t = secondsSince(start);
+		state.SetIterationTime(t);
+		total += t;
+		calls += forwardedCalls + droppedCalls - calls0;
+		forwarded += forwardedCalls - forwarded0;
+		if (pointCount != MAX_POINTS || selectedPoint != -1) {
+			state.SkipWithError("the click did not add a point");
+			break;
+		}
+		deleteLastPoint();
+	}
+	countCalls(state, calls, forwarded);
+	forwardGL = true;
+	keep(&cycles[ADD_500][gl ? 1 : 0], total, state);
+}
+
+BENCHMARK(BM_ClearSwap)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Drag)
+        ->ArgsProduct({{3, 100, 500}, {1, 0}})
+        ->ArgNames({"points", "gl"})
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddPoint500)
+        ->ArgName("gl")
+        ->Arg(1)
+        ->Arg(0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+
+/* ---- the summary -------------------------------------------------------- */
+
+static void printSummary()
+{
+	printf("\nSummary of this run (microseconds; each cycle ended by glFinish):\n");
+	if (frame.measured)
+		printf("  clear-and-swap frame: %.1f us\n", frame.seconds * 1e6);
+	printf("  %-22s %9s %9s %9s %12s %10s\n", "case", "cycle", "own", "GL", "cycle/frame",
+	       "own/cycle");
+	for (int c = 0; c < CASES; c++) {
+		const Figure &own = cycles[c][0], &full = cycles[c][1];
+		if (!full.measured)
+			continue;
+		printf("  %-22s %9.1f", CASE_NAMES[c], full.seconds * 1e6);
+		if (own.measured)
+			printf(" %9.1f %9.1f", own.seconds * 1e6,
+			       (full.seconds - own.seconds) * 1e6);
+		else
+			printf(" %9s %9s", "-", "-");
+		if (frame.measured)
+			printf(" %12.2f", full.seconds / frame.seconds);
+		else
+			printf(" %12s", "-");
+		if (own.measured)
+			printf(" %10.3f", own.seconds / full.seconds);
+		printf("\n");
+	}
+	const Figure &own = cycles[DRAG_500][0], &full = cycles[DRAG_500][1];
+	if (own.measured && full.measured)
+		printf("  own work of a 500-point drag step: %.3f of the cycle, %s a tenth\n",
+		       own.seconds / full.seconds,
+		       own.seconds < full.seconds / 10 ? "under" : "NOT under");
+}
+
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	resolveGL();
+	openWindow();
+	if (!checkSwitch())
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	printSummary();
+	benchmark::Shutdown();
+	return 0;
+}
