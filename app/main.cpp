@@ -8,6 +8,7 @@
 #include <GL/glut.h>
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <unistd.h>
 
 /* The X server went away.  Xlib's own handler would call exit(), whose
@@ -24,6 +25,12 @@ static int lostDisplay(Display *)
 
 int main(int argc, char **argv)
 {
+	/* A write to a connection the server has just closed raises SIGPIPE,
+	 * which would kill the process before Xlib sees the error and calls
+	 * lostDisplay.  Ignored, the write fails with EPIPE and the program
+	 * ends through lostDisplay.  (A closed standard output then no longer
+	 * ends the program either: its lines are lost, the window stays.) */
+	signal(SIGPIPE, SIG_IGN);
 	/* freeglut's header routes nothing to an exit-taking entry here; GLUT
 	 * ends the process with the standard exit when it must. */
 	glutInit(&argc, argv);

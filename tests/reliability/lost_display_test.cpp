@@ -49,6 +49,18 @@ static bool processState(pid_t pid, char *state, long long *cpuMs)
 	return true;
 }
 
+/* Whether the process ignores signal sig, from the SigIgn mask in
+ * /proc/PID/status (bit sig - 1). */
+static bool ignoresSignal(pid_t pid, int sig)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(in, line))
+		if (line.compare(0, 7, "SigIgn:") == 0)
+			return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+	return false;
+}
+
 struct LostDisplay : ::testing::TestWithParam<int> {
 	XServer server;
 	Program program;
@@ -86,6 +98,11 @@ static void loseTheDisplay(const Case &c, XServer &server, Program &program)
 	std::string asan = std::string("ASAN_OPTIONS=") +
 	                   (given && *given ? std::string(given) + ":" : "") + "detect_leaks=0";
 	ASSERT_TRUE(startProgram(&program, &server, {asan})) << program.out << program.err;
+	/* The race this guards against is rare, so check its cause directly: a
+	 * request written just as the server closes the socket raises SIGPIPE,
+	 * which would kill the program before Xlib reports the lost connection
+	 * (seen as "ended by signal 13" in the drag case). */
+	EXPECT_TRUE(ignoresSignal(program.pid, SIGPIPE));
 	SceneModel model;
 	const int clicks[][2] = {{120, 200}, {300, 100}, {360, 260}};
 	for (const auto &p : clicks) {
