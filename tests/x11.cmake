@@ -23,6 +23,11 @@ find_package(PNG QUIET)
 if(PNG_FOUND)
   add_executable(orbelanza_screenshot ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot.cpp)
   target_link_libraries(orbelanza_screenshot PRIVATE xharness PNG::PNG)
+  orbelanza_test(screenshot_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot_test.cpp LIBS PNG::PNG)
+  target_compile_definitions(screenshot_test PRIVATE
+                             ORBELANZA_SCREENSHOT_TOOL="$<TARGET_FILE:orbelanza_screenshot>"
+                             ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(screenshot_test orbelanza_screenshot)
 else()
   message(STATUS "libpng not found: the screenshot tool is left out (scripts/screenshot installs it)")
 endif()
