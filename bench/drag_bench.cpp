@@ -58,6 +58,7 @@
  *
  *     DISPLAY=:N bench_drag [--benchmark_filter=...]
  */
+#include "bench_window.h"
 #include "edit.h"
 
 #include <GL/freeglut.h>
@@ -194,37 +195,6 @@ static void resolveGL()
 }
 
 /* ---- window and scene -------------------------------------------------- */
-
-static void openWindow()
-{
-	if (!getenv("DISPLAY")) {
-		fprintf(stderr, "bench_drag needs an X display (e.g. Xvfb)\n");
-		exit(2);
-	}
-	int argc = 1;
-	char name[] = "bench_drag";
-	char *argv[] = {name, nullptr};
-	glutInit(&argc, argv);
-	glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
-	glutInitWindowSize(W, H);
-	glutInitWindowPosition(50, 50);
-	glutCreateWindow("Orbelanza aproximante");
-	glutDisplayFunc([] {});
-	glutReshapeFunc([](int, int) {});
-	for (int i = 0; i < 20; i++)
-		glutMainLoopEvent();
-	/* the program's projection: one unit per pixel, origin bottom left */
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	glViewport(0, 0, W, H);
-	glMatrixMode(GL_PROJECTION);
-	glLoadIdentity();
-	glOrtho(0.0, W, 0.0, H, -1.0, 1.0);
-	windowWidth = W;
-	windowHeight = H;
-	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
-	glClear(GL_COLOR_BUFFER_BIT);
-}
 
 /* n points around the circle of centre (240, 180) and radius 150, evenly
  * spaced from angle 0.3, each moved by -3 .. 3 pixels in x and in y (a fixed
@@ -546,7 +516,7 @@ int main(int argc, char **argv)
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
 	resolveGL();
-	openWindow();
+	openBenchWindow("bench_drag", W, H);
 	if (!checkSwitch())
 		return 1;
 	benchmark::RunSpecifiedBenchmarks();

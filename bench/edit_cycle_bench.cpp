@@ -13,6 +13,7 @@
  *
  *     DISPLAY=:N bench_edit_cycle [--benchmark_filter=...]
  */
+#include "bench_window.h"
 #include "edit.h"
 #include "raster.h"
 
@@ -24,37 +25,6 @@
 #include <cstdlib>
 
 static const int W = 480, H = 360;
-
-static void openWindow()
-{
-	if (!getenv("DISPLAY")) {
-		fprintf(stderr, "bench_edit_cycle needs an X display (e.g. Xvfb)\n");
-		exit(2);
-	}
-	int argc = 1;
-	char name[] = "bench_edit_cycle";
-	char *argv[] = {name, nullptr};
-	glutInit(&argc, argv);
-	glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
-	glutInitWindowSize(W, H);
-	glutInitWindowPosition(50, 50);
-	glutCreateWindow("Orbelanza aproximante");
-	glutDisplayFunc([] {});
-	glutReshapeFunc([](int, int) {});
-	for (int i = 0; i < 20; i++)
-		glutMainLoopEvent();
-	/* the program's projection: one unit per pixel, origin bottom left */
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	glViewport(0, 0, W, H);
-	glMatrixMode(GL_PROJECTION);
-	glLoadIdentity();
-	glOrtho(0.0, W, 0.0, H, -1.0, 1.0);
-	windowWidth = W;
-	windowHeight = H;
-	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
-	glClear(GL_COLOR_BUFFER_BIT);
-}
 
 /* n points on the arc of radius r whose top is the window's centre.  The arc
  * spans the whole circle for small radii and about 4 * 10^5 pixels for large
@@ -128,7 +98,7 @@ int main(int argc, char **argv)
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
-	openWindow();
+	openBenchWindow("bench_edit_cycle", W, H);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	return 0;

@@ -4,6 +4,7 @@
 // (bit for bit) and an independent centred solution in long double
 // (to a tolerance).
 #include "fit.h"
+#include "reference_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -72,70 +73,12 @@ bool fitPlane(const std::vector<double> &coords, double centre[2], double *radiu
 }
 
 // ---- Reference 1: the documented steps, literally ----------------------
-// Design matrix and right-hand side stored, every element of M and v
-// accumulated as written, the inverse by the two tables.  Returns what the
-// documented steps return (true also for NaN results); *det receives det.
-
-bool literalInvert3(const double *m, double *inverse, double *det)
-{
-	double t1 = (m[0] * m[4]) * m[8];
-	double t2 = (m[1] * m[5]) * m[6];
-	double t3 = (m[2] * m[3]) * m[7];
-	double t4 = (m[6] * m[4]) * m[2];
-	double t5 = (m[7] * m[5]) * m[0];
-	double t6 = (m[8] * m[3]) * m[1];
-	*det = ((t1 + t2) + t3) - ((t4 + t5) + t6);
-	if (*det == 0.0 || std::isnan(*det))
-		return false;
-	double c[9];
-	c[0] = m[4] * m[8] - m[7] * m[5];
-	c[1] = -(m[3] * m[8] - m[6] * m[5]);
-	c[2] = m[3] * m[7] - m[6] * m[4];
-	c[3] = -(m[1] * m[8] - m[7] * m[2]);
-	c[4] = m[0] * m[8] - m[6] * m[2];
-	c[5] = -(m[0] * m[7] - m[6] * m[1]);
-	c[6] = m[1] * m[5] - m[4] * m[2];
-	c[7] = -(m[0] * m[5] - m[3] * m[2]);
-	c[8] = m[0] * m[4] - m[3] * m[1];
-	for (int e = 0; e < 9; ++e)
-		inverse[e] = c[e] / *det;
-	return true;
-}
+// (tests/support/reference_fit.h) on a vector of coordinates.
 
 bool literalFit(const std::vector<double> &coords, double centre[2], double *radius, double *det)
 {
-	const int D = 2, n = 3;
-	const int N = static_cast<int>(coords.size() / 2);
-	std::vector<double> A(static_cast<size_t>(N) * n, 0.0), b(N, 0.0);
-	double M[9] = {0}, v[3] = {0}, Mi[9] = {0}, s[3] = {0};
-	for (int i = 0; i < N; ++i) {
-		int j = 0;
-		for (; j < D; ++j) {
-			A[i * n + j] = coords[i * D + j];
-			b[i] = coords[i * D + j] * coords[i * D + j] + b[i];
-		}
-		A[i * n + D] = 1.0;
-	}
-	for (int i = 0; i < N; ++i)
-		for (int j = 0; j < n; ++j) {
-			for (int k = 0; k < n; ++k)
-				M[j * n + k] = A[i * n + j] * A[i * n + k] + M[j * n + k];
-			v[j] = b[i] * A[i * n + j] + v[j];
-		}
-	if (!literalInvert3(M, Mi, det))
-		return false;
-	double sum = 0.0;
-	for (int i = 0; i < n; ++i) {
-		for (int k = 0; k < n; ++k)
-			s[i] = Mi[i * n + k] * v[k] + s[i];
-		if (i < D) {
-			centre[i] = s[i] / 2;
-			sum = centre[i] * centre[i] + sum;
-		} else {
-			*radius = std::sqrt(sum + s[D]);
-		}
-	}
-	return true;
+	return referenceFit(static_cast<int>(coords.size() / 2), coords.data(), centre, radius,
+	                    det);
 }
 
 // ---- Reference 2: independent, centred, in long double -----------------

@@ -21,6 +21,7 @@
 //      coordinate moved one grid step off the line.
 //   3  invert3: nine raw doubles and an order.
 #include "fit.h"
+#include "reference_fit.h"
 
 #include <cmath>
 #include <cstddef>
@@ -72,58 +73,16 @@ std::uint64_t take(int bytes)
 
 bool literalInvert3(const double *m, double *inverse)
 {
-	double t1 = (m[0] * m[4]) * m[8];
-	double t2 = (m[1] * m[5]) * m[6];
-	double t3 = (m[2] * m[3]) * m[7];
-	double t4 = (m[6] * m[4]) * m[2];
-	double t5 = (m[7] * m[5]) * m[0];
-	double t6 = (m[8] * m[3]) * m[1];
-	double det = ((t1 + t2) + t3) - ((t4 + t5) + t6);
-	if (det == 0.0 || std::isnan(det))
-		return false;
-	double c[9] = {m[4] * m[8] - m[7] * m[5], -(m[3] * m[8] - m[6] * m[5]),
-	               m[3] * m[7] - m[6] * m[4], -(m[1] * m[8] - m[7] * m[2]),
-	               m[0] * m[8] - m[6] * m[2], -(m[0] * m[7] - m[6] * m[1]),
-	               m[1] * m[5] - m[4] * m[2], -(m[0] * m[5] - m[3] * m[2]),
-	               m[0] * m[4] - m[3] * m[1]};
-	for (int e = 0; e < 9; ++e)
-		inverse[e] = c[e] / det;
-	return true;
+	double det;
+	return referenceInvert3(m, inverse, &det);
 }
 
-// The documented steps in the plane, with A and b stored.  True also when
-// the result is NaN or infinite.
+// The documented steps in the plane (reference_fit.h): centre and radius
+// into out.  True also when the result is NaN or infinite.
 bool literalFit(int count, const double *coords, double out[3])
 {
-	std::vector<double> A(3 * static_cast<std::size_t>(count)), b(count, 0.0);
-	double M[9] = {0}, v[3] = {0}, Mi[9], s[3] = {0};
-	for (int i = 0; i < count; ++i) {
-		for (int j = 0; j < 2; ++j) {
-			A[3 * i + j] = coords[2 * i + j];
-			b[i] = coords[2 * i + j] * coords[2 * i + j] + b[i];
-		}
-		A[3 * i + 2] = 1.0;
-	}
-	for (int i = 0; i < count; ++i)
-		for (int j = 0; j < 3; ++j) {
-			for (int k = 0; k < 3; ++k)
-				M[3 * j + k] = A[3 * i + j] * A[3 * i + k] + M[3 * j + k];
-			v[j] = b[i] * A[3 * i + j] + v[j];
-		}
-	if (!literalInvert3(M, Mi))
-		return false;
-	double sum = 0.0;
-	for (int i = 0; i < 3; ++i) {
-		for (int k = 0; k < 3; ++k)
-			s[i] = Mi[3 * i + k] * v[k] + s[i];
-		if (i < 2) {
-			out[i] = s[i] / 2;
-			sum = out[i] * out[i] + sum;
-		} else {
-			out[2] = std::sqrt(sum + s[2]);
-		}
-	}
-	return true;
+	double det;
+	return referenceFit(count, coords, out, &out[2], &det);
 }
 
 // Exact collinearity of whole-number grid points (|value| < 2^40).
