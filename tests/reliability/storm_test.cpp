@@ -34,43 +34,37 @@
 
 /* ---- the model ----------------------------------------------------------- */
 
-/* What the program holds, by its editing rules, written out again here. */
+/* What the program holds, by its editing rules, written out again here:
+ * the points, the pick and the last fit (the harness's scene model), and
+ * the drag and the window size on top. */
 struct Model {
-	std::vector<ScenePixel> points;
-	int selected = -1;
+	SceneModel scene;
 	bool dragging = false; /* a left press picked: motion moves selected */
 	bool leftDown = false;
-	long long cx = 0, cy = 0, r = 0; /* last successful fit */
 	int width = 480, height = 360;
 };
 
 enum { LIMIT = 500, REACH = 5 };
 
-static void refit(Model *m)
-{
-	if (m->points.size() > 2)
-		referenceFit(m->points, &m->cx, &m->cy, &m->r); /* failure keeps the last */
-}
-
 /* Left press at window (x, y). */
 static void modelPress(Model *m, int x, int y)
 {
+	const std::vector<ScenePixel> &points = m->scene.points;
 	long long sx = x, sy = static_cast<long long>(m->height) - y;
 	m->leftDown = true;
-	m->selected = -1;
+	m->scene.selected = -1;
 	m->dragging = false;
-	for (size_t i = 0; i < m->points.size(); i++) {
-		long long dx = m->points[i].x - sx, dy = m->points[i].y - sy;
+	for (size_t i = 0; i < points.size(); i++) {
+		long long dx = points[i].x - sx, dy = points[i].y - sy;
 		if ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) <= REACH) {
-			m->selected = static_cast<int>(i);
+			m->scene.selected = static_cast<int>(i);
 			m->dragging = true;
 			return;
 		}
 	}
-	if (m->points.size() == LIMIT)
+	if (points.size() == LIMIT)
 		return;
-	m->points.push_back({sx, sy});
-	refit(m);
+	modelAdd(&m->scene, sx, sy);
 }
 
 static void modelRelease(Model *m)
@@ -86,23 +80,9 @@ static void modelMotion(Model *m, int x, int y)
 		return;
 	/* After the last point was deleted mid-drag the pick is one past the
 	 * points in use: the program moves a record nobody draws. */
-	if (m->selected >= static_cast<int>(m->points.size()))
+	if (m->scene.selected >= static_cast<int>(m->scene.points.size()))
 		return;
-	m->points[static_cast<size_t>(m->selected)] = {x, static_cast<long long>(m->height) - y};
-	refit(m);
-}
-
-/* DEL: the index printed, or -1 when nothing happens. */
-static int modelDelete(Model *m)
-{
-	int n = static_cast<int>(m->points.size());
-	if (n == 0)
-		return -1;
-	if (m->selected < 0 || m->selected >= n - 1)
-		m->selected = n - 1;
-	m->points.erase(m->points.begin() + m->selected);
-	refit(m);
-	return m->selected;
+	modelMove(&m->scene, m->scene.selected, x, static_cast<long long>(m->height) - y);
 }
 
 /* Wider circles than this are not walked by the reference (it takes about
@@ -112,10 +92,7 @@ static const long long WALKABLE = 20000000;
 
 static Picture modelPicture(const Model &m)
 {
-	std::vector<ScenePixel> circle;
-	if (m.points.size() > 2)
-		circle = referenceCirclePixels(m.cx, m.cy, m.r, m.width, m.height);
-	return modelPicture(m.width, m.height, m.points, circle);
+	return scenePicture(m.scene, m.width, m.height);
 }
 
 /* ---- the storm ----------------------------------------------------------- */
@@ -202,10 +179,10 @@ struct Storm : ::testing::Test {
 		move(x, y);
 		pressButton(&program, 1);
 		events++;
-		if (model.points.size() == LIMIT)
+		if (model.scene.points.size() == LIMIT)
 			fullPresses++;
 		modelPress(&model, x, y);
-		maxPoints = std::max<long>(maxPoints, static_cast<long>(model.points.size()));
+		maxPoints = std::max<long>(maxPoints, static_cast<long>(model.scene.points.size()));
 	}
 	void leftRelease()
 	{
@@ -228,7 +205,7 @@ struct Storm : ::testing::Test {
 		events += 2;
 		if (model.dragging)
 			dragDeletes++;
-		int index = modelDelete(&model);
+		int index = modelDelete(&model.scene);
 		if (index >= 0) {
 			expectedOut += "Borrado el punto " + std::to_string(index) + "\n";
 			deletions++;
@@ -281,13 +258,14 @@ struct Storm : ::testing::Test {
 	void pressSomewhere()
 	{
 		std::vector<size_t> shown;
-		for (size_t i = 0; i < model.points.size(); i++) {
-			long long x = model.points[i].x, y = model.height - model.points[i].y;
+		for (size_t i = 0; i < model.scene.points.size(); i++) {
+			long long x = model.scene.points[i].x,
+			          y = model.height - model.scene.points[i].y;
 			if (x >= 0 && x < model.width && y >= 0 && y < model.height)
 				shown.push_back(i);
 		}
 		if (!shown.empty() && chance(45)) {
-			const ScenePixel &p = model.points[shown[static_cast<size_t>(
+			const ScenePixel &p = model.scene.points[shown[static_cast<size_t>(
 			        below(static_cast<int>(shown.size())))]];
 			int x = static_cast<int>(p.x) + between(-7, 7);
 			int y = static_cast<int>(model.height - p.y) + between(-7, 7);
@@ -362,7 +340,8 @@ struct Storm : ::testing::Test {
 		ASSERT_TRUE(isRunning(&program))
 		        << what << ": the program ended; seed " << seed << "\n"
 		        << program.err;
-		if (model.points.size() > 2 && (model.r > WALKABLE || model.r < -WALKABLE)) {
+		if (model.scene.points.size() > 2 &&
+		    (model.scene.r > WALKABLE || model.scene.r < -WALKABLE)) {
 			skipped++;
 		} else {
 			Picture expected = modelPicture(model), last;
@@ -372,9 +351,10 @@ struct Storm : ::testing::Test {
 				savePPM(expected,
 				        "storm-" + std::to_string(seed) + "-expected.ppm");
 			}
-			ASSERT_TRUE(same) << what << " (event " << events << ", seed " << seed
-			                  << "): " << countDifferences(last, expected)
-			                  << " pixels differ; " << model.points.size() << " points";
+			ASSERT_TRUE(same)
+			        << what << " (event " << events << ", seed " << seed
+			        << "): " << countDifferences(last, expected) << " pixels differ; "
+			        << model.scene.points.size() << " points";
 		}
 		/* The lines of the last events may still be on their way. */
 		for (int i = 0;
@@ -411,7 +391,8 @@ TEST_F(Storm, ThousandsOfRealEventsKeepWindowAndOutputEqualToTheModel)
 		leftRelease();
 	ASSERT_NO_FATAL_FAILURE(checkpoint("end"));
 	/* A full redraw of the final scene gives the same picture. */
-	if (!(model.points.size() > 2 && (model.r > WALKABLE || model.r < -WALKABLE))) {
+	if (!(model.scene.points.size() > 2 &&
+	      (model.scene.r > WALKABLE || model.scene.r < -WALKABLE))) {
 		Picture before = grabWindow(&program);
 		exposeWindow(&program);
 		ASSERT_TRUE(waitForPicture(&program, modelPicture(model), 10000))
