@@ -18,6 +18,7 @@
  */
 #include "gl_record.h"
 #include "raster.h"
+#include "reference_round.h"
 #include "reference_walk.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -54,22 +55,6 @@ template <class F> static Record record(F draw)
 }
 
 /* ---- independent references ------------------------------------------- */
-
-/* roundToInt's rule, formed differently: the sum in double as documented,
- * then the truncation and its low 32 bits through exact double operations
- * (trunc and fmod are exact), not through an integer conversion. */
-static int refRound(double x)
-{
-	double s = x > 0 ? x + 0.5 : x - 0.5;
-	if (std::isnan(s) || std::fabs(s) >= 9223372036854775808.0)
-		return 0;
-	double m = std::fmod(std::trunc(s), 4294967296.0); /* in (-2^32, 2^32), exact */
-	if (m < 0)
-		m += 4294967296.0;
-	if (m >= 2147483648.0)
-		m -= 4294967296.0;
-	return static_cast<int>(m);
-}
 
 /* The integer nearest to sqrt(n) for n >= 0 below 2^62, from the exact
  * band (2k - 1)^2 < 4n < (2k + 1)^2. */

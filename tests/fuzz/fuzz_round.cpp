@@ -5,6 +5,7 @@
  * gl_record.cpp only to satisfy raster.cpp's GL symbols.
  */
 #include "raster.h"
+#include "reference_round.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -20,21 +21,6 @@ static void check(bool ok, const char *what, double arg)
 		fprintf(stderr, "fuzz_round: %s (argument %.17g)\n", what, arg);
 		abort();
 	}
-}
-
-/* The sum with one half in double precision (that rounding is part of the
- * rule), then truncation and low 32 bits by exact double operations. */
-static int refRound(double x)
-{
-	double s = x > 0 ? x + 0.5 : x - 0.5;
-	if (std::isnan(s) || std::fabs(s) >= 9223372036854775808.0)
-		return 0;
-	double m = std::fmod(std::trunc(s), 4294967296.0);
-	if (m < 0)
-		m += 4294967296.0;
-	if (m >= 2147483648.0)
-		m -= 4294967296.0;
-	return static_cast<int>(m);
 }
 
 /* Within the int range, the rounding itself, without the double sum: the
