@@ -218,7 +218,7 @@ bool invert3(const double *matrix, double *inverse, int order)
 	if (det == 0.0 || det != det)
 		return false; /* zero of either sign, or NaN */
 	/* All nine are formed before any is stored, so inverse may be the very
-     * array matrix. */
+	 * array matrix. */
 	const double cofactor[9] = {
 	        m[4] * m[8] - m[7] * m[5], -(m[3] * m[8] - m[6] * m[5]),
 	        m[3] * m[7] - m[6] * m[4], -(m[1] * m[8] - m[7] * m[2]),
@@ -238,7 +238,7 @@ bool fitSphere(int count, const double *coords, double *centerOut, double *radiu
 
 	if (dimension != 2) {
 		/* Formed as for the plane, then refused by invert3, which takes order
-         * 3 only: no other dimension can succeed. */
+		 * 3 only: no other dimension can succeed. */
 		double m[(MAX_DIMENSION + 1) * (MAX_DIMENSION + 1)];
 		double v[MAX_DIMENSION + 1];
 		double inverse[(MAX_DIMENSION + 1) * (MAX_DIMENSION + 1)];
@@ -252,17 +252,17 @@ bool fitSphere(int count, const double *coords, double *centerOut, double *radiu
 		return false;
 
 	/* Design row i is (x, y, 1) and b[i] = y*y + x*x, consumed as formed.
-     * b[i] starts as x*x + 0, which is x*x bit for bit (a square is never
-     * -0).  A product with the constant column 1 is its other factor
-     * exactly, and M[2][2], the sum of count products 1*1, is count exactly
-     * (count < 2^31).  M[1][0], M[2][0], M[2][1] collect the same products
-     * in the same order as M[0][1], M[0][2], M[1][2], so they are the same
-     * doubles.  Each sum is its own serial chain in point order; the chains
-     * are independent, which lets them run side by side without any
-     * reordering.  The x and y chains of the same kind share the two lanes
-     * of one vector (x*x beside y*y, x beside y, q*x beside q*y): a lane is
-     * an ordinary double operation rounded by itself, so every chain is
-     * still its own sum in point order, with half the instructions. */
+	 * b[i] starts as x*x + 0, which is x*x bit for bit (a square is never
+	 * -0).  A product with the constant column 1 is its other factor
+	 * exactly, and M[2][2], the sum of count products 1*1, is count exactly
+	 * (count < 2^31).  M[1][0], M[2][0], M[2][1] collect the same products
+	 * in the same order as M[0][1], M[0][2], M[1][2], so they are the same
+	 * doubles.  Each sum is its own serial chain in point order; the chains
+	 * are independent, which lets them run side by side without any
+	 * reordering.  The x and y chains of the same kind share the two lanes
+	 * of one vector (x*x beside y*y, x beside y, q*x beside q*y): a lane is
+	 * an ordinary double operation rounded by itself, so every chain is
+	 * still its own sum in point order, with half the instructions. */
 	typedef double Pair __attribute__((vector_size(16)));
 	Pair sumSquares = {0.0, 0.0}, sumCoords = {0.0, 0.0}, sumQCoords = {0.0, 0.0};
 	double sxy = 0.0, sq = 0.0;
