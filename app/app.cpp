@@ -5,8 +5,13 @@
 
 #include "edit.h"
 
+#if defined(__APPLE__)
+#include <GLUT/glut.h> /* the GLUT framework: GLUT, OpenGL and GLU */
+#include <OpenGL/glu.h>
+#else
 #include <GL/glu.h>
 #include <GL/glut.h>
+#endif
 
 #include <iostream>
 

@@ -22,7 +22,14 @@
 #ifndef ORBELANZA_APP_H
 #define ORBELANZA_APP_H
 
+#if defined(__APPLE__)
+#include <OpenGL/gl.h>
+#else
+#if defined(_WIN32)
+#include <windows.h> /* Windows' <GL/gl.h> needs its APIENTRY and WINGDIAPI */
+#endif
 #include <GL/gl.h>
+#endif
 
 void init();
 /* Does nothing while viewportValid is false.  Otherwise clears, draws the

@@ -4,7 +4,11 @@
  */
 #include "edit.h"
 
+#if defined(__APPLE__)
+#include <GLUT/glut.h> /* the GLUT framework: GLUT, OpenGL and GLU */
+#else
 #include <GL/glut.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,14 @@
 #include "fit.h"
 #include "raster.h"
 
+#if defined(__APPLE__)
+#include <OpenGL/gl.h>
+#else
+#if defined(_WIN32)
+#include <windows.h> /* Windows' <GL/gl.h> needs its APIENTRY and WINGDIAPI */
+#endif
 #include <GL/gl.h>
+#endif
 
 #include <cstdint>
 #include <type_traits>

@@ -87,6 +87,12 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xkb-data x11-xkb-utils
 
 # ---- builds ---------------------------------------------------------------
 
+# What the Windows build (scripts/windows) and its tests under Wine need on
+# top of BUILD_PACKAGES: the cross-compiler, dpkg-source to unpack Debian's
+# freeglut source package, and Wine.
+WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64 dpkg-dev)
+WINDOWS_TEST_PACKAGES=(wine64 xvfb xauth xkb-data x11-xkb-utils libxtst-dev libgtest-dev)
+
 # configure_build DIR TARGET [cmake options...]: configures DIR (again, so
 # that the options given hold; a later -D overrides an earlier one) and
 # builds TARGET ("all" for everything; several as one word, space
