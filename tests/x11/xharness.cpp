@@ -418,7 +418,11 @@ bool startProgram(Program *program, XServer *server, const std::vector<std::stri
 		readOutput(program);
 		if (!program->window)
 			program->window = findWindow(server->dpy);
-		if (program->window && program->out.find("reshape 480x360\n") != std::string::npos)
+		/* A Windows build ends its lines in CR LF. */
+		const std::string &out = program->out;
+		bool reshaped = out.find("reshape 480x360\n") != std::string::npos ||
+		                out.find("reshape 480x360\r\n") != std::string::npos;
+		if (program->window && reshaped)
 			return true;
 		if (!isRunning(program))
 			break;
@@ -658,10 +662,23 @@ void exposeWindow(Program *program)
 	Display *dpy = program->dpy;
 	XGCValues values;
 	values.foreground = 0xff0000; /* TrueColor 24 bits: pure red */
-	GC gc = XCreateGC(dpy, program->window, GCForeground, &values);
+	/* Over child windows too: under Wine the GL drawable is a child of the
+	 * top-level window. */
+	values.subwindow_mode = IncludeInferiors;
+	GC gc = XCreateGC(dpy, program->window, GCForeground | GCSubwindowMode, &values);
 	XFillRectangle(dpy, program->window, gc, 0, 0, 0x7fff, 0x7fff);
 	XFreeGC(dpy, gc);
 	XClearArea(program->dpy, program->window, 0, 0, 0, 0, True);
+	/* And each child window, where there are any (the GL drawable under
+	 * Wine): an expose of the parent alone does not reach them. */
+	Window root, parent, *children = nullptr;
+	unsigned int count = 0;
+	if (XQueryTree(dpy, program->window, &root, &parent, &children, &count)) {
+		for (unsigned int i = 0; i < count; i++)
+			XClearArea(dpy, children[i], 0, 0, 0, 0, True);
+		if (children)
+			XFree(children);
+	}
 	XSync(program->dpy, False);
 }
 

@@ -75,7 +75,7 @@ std::string programPath();
  * environment entries "NAME=value" and an optional command prefix (e.g.
  * {"valgrind", "--error-exitcode=9"}); waits until its window titled
  * "Orbelanza aproximante" is mapped and the "reshape 480x360" line has been
- * read.  The first frame may still be on its way: wait for it with
+ * read (ended in LF, or in CR LF as a Windows build under Wine ends it).  The first frame may still be on its way: wait for it with
  * waitForPicture.  False on timeout (the process is then stopped). */
 bool startProgram(Program *program, XServer *server, const std::vector<std::string> &env = {},
                   const std::vector<std::string> &prefix = {}, const std::string &path = "",

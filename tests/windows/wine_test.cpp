@@ -1,0 +1,372 @@
+/*
+ * The Windows build (orbelanza.exe, scripts/windows) end to end under Wine:
+ * the same harness as the X11 tests, the program started as
+ * `wine orbelanza.exe` on a private Xvfb with Mesa as its GL, real X events
+ * through XTEST, the window read back with XGetImage.
+ *
+ * Wine runs in a prefix of its own in the build tree (made once with
+ * wineboot -i, kept for later runs), with a home folder of its own, no
+ * desktop integration (no menu entries or file associations) and no
+ * installer prompts for .NET or HTML support.  Every test ends with
+ * `wineserver -k`, so no Wine process outlives it; the tests of this file
+ * must not run at the same time (one prefix, one wineserver).
+ *
+ * What is the platform's here and not the program's:
+ * - standard output is in text mode, so every line ends in CR LF;
+ * - Wine puts the window's frame (the non-client area) at (50, 50) and the
+ *   X window is only its client area, so the client position is read from
+ *   X, never assumed;
+ * - Alt+F4 without Ctrl is also the system's close command, whatever else
+ *   is held (DefWindowProc turns it into SC_CLOSE, and freeglut ends the
+ *   program on the close), as a window-manager close is on X11; the
+ *   program's own key rule, Alt and nothing else, is what `special` sees
+ *   first;
+ * - freeglut turns a Delete key-down into the character 127 itself; Windows
+ *   makes no character of Delete, and neither does Wine, so one press is one
+ *   deletion.  The tests hold the program to exactly one line per press.
+ */
+#include "session.h"
+
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#ifndef ORBELANZA_WINDOWS_PROGRAM
+#error "ORBELANZA_WINDOWS_PROGRAM must name the orbelanza.exe under test"
+#endif
+#ifndef ORBELANZA_WINE_DIR
+#error "ORBELANZA_WINE_DIR must name the folder for Wine's prefix and home"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string wineDir()
+{
+	return ORBELANZA_WINE_DIR;
+}
+
+/* What every Wine process of these tests gets. */
+std::vector<std::string> wineEnvironment()
+{
+	return {"WINEPREFIX=" + wineDir() + "/prefix", "WINEARCH=win64", "WINEDEBUG=-all",
+	        /* no Mono or Gecko installer dialogs, no menu entries */
+	        "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
+	        "HOME=" + wineDir() + "/home", "XDG_CONFIG_HOME=" + wineDir() + "/home/.config",
+	        "XDG_DATA_HOME=" + wineDir() + "/home/.local/share"};
+}
+
+/* Runs args with the Wine environment (and without DISPLAY) to its end, at
+ * most timeoutMs; the exit status, or -1 if it had to be killed. */
+int runWine(const std::vector<std::string> &args, int timeoutMs)
+{
+	std::vector<std::string> env = wineEnvironment();
+	std::vector<char *> argv;
+	std::vector<std::string> strings = args;
+	for (std::string &s : strings)
+		argv.push_back(&s[0]);
+	argv.push_back(nullptr);
+	pid_t pid = fork();
+	if (pid < 0)
+		return -1;
+	if (pid == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		setpgid(0, 0);
+		int null = open("/dev/null", O_RDWR);
+		if (null >= 0) {
+			dup2(null, 0);
+			dup2(null, 1);
+			dup2(null, 2);
+		}
+		unsetenv("DISPLAY");
+		for (std::string &e : env)
+			putenv(&e[0]);
+		execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	for (int waited = 0; waited < timeoutMs; waited += 20) {
+		int status;
+		if (waitpid(pid, &status, WNOHANG) == pid)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		sleepMs(20);
+	}
+	kill(-pid, SIGKILL);
+	int status;
+	waitpid(pid, &status, 0);
+	return -1;
+}
+
+/* The prefix, made once and kept for later runs.  A prefix belongs to one
+ * Wine version: another version makes a new one. */
+bool ensurePrefix(std::string *why)
+{
+	std::string prefix = wineDir() + "/prefix", stamp = wineDir() + "/prefix.version";
+	std::string version;
+	{
+		FILE *p = popen("wine --version 2>/dev/null", "r");
+		char buf[128];
+		if (p) {
+			while (fgets(buf, sizeof buf, p))
+				version += buf;
+			pclose(p);
+		}
+	}
+	if (version.empty()) {
+		*why = "wine --version printed nothing: is wine64 installed?";
+		return false;
+	}
+	std::ifstream in(stamp);
+	std::stringstream kept;
+	kept << in.rdbuf();
+	if (kept.str() == version && fs::exists(prefix + "/system.reg"))
+		return true;
+	std::error_code ec;
+	fs::remove_all(prefix, ec);
+	fs::remove(stamp, ec);
+	fs::create_directories(wineDir() + "/home", ec);
+	int status = runWine({"wineboot", "-i"}, 180000);
+	runWine({"wineserver", "-w"}, 30000);
+	if (status != 0 || !fs::exists(prefix + "/system.reg")) {
+		*why = "wineboot -i failed (status " + std::to_string(status) + ")";
+		return false;
+	}
+	std::ofstream(stamp) << version;
+	return true;
+}
+
+/* Output with CR LF line ends turned into LF; false (and *bad set) if any
+ * line end is a bare LF. */
+bool fromCrLf(const std::string &out, std::string *lf, std::string *bad)
+{
+	lf->clear();
+	for (size_t i = 0; i < out.size(); i++) {
+		if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')
+			continue;
+		if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r')) {
+			*bad = "a line ends in a bare LF at byte " + std::to_string(i);
+			return false;
+		}
+		lf->push_back(out[i]);
+	}
+	return true;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+	std::vector<std::string> out;
+	std::istringstream in(text);
+	std::string line;
+	while (std::getline(in, line))
+		out.push_back(line);
+	return out;
+}
+
+} // namespace
+
+/* A Session whose program is orbelanza.exe under Wine. */
+struct WineTest : Session {
+	static void SetUpTestSuite()
+	{
+		std::string why;
+		prefixReady = ensurePrefix(&why);
+		prefixProblem = why;
+	}
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(prefixReady) << prefixProblem;
+		ASSERT_TRUE(startXServer(&server)) << "Xvfb did not start";
+		ASSERT_TRUE(startProgram(&program, &server, wineEnvironment(), {"wine"},
+		                         ORBELANZA_WINDOWS_PROGRAM, 60000))
+		        << "orbelanza.exe did not come up under Wine; stdout:\n"
+		        << program.out << "\nstderr:\n"
+		        << program.err;
+		ASSERT_NO_FATAL_FAILURE(expectScene(this, "first frame", false, 15000));
+	}
+
+	void TearDown() override
+	{
+		stopProgram(&program);
+		/* Whatever Wine still runs for the prefix (explorer, services,
+		 * the server itself) goes with the test. */
+		runWine({"wineserver", "-k"}, 30000);
+		runWine({"wineserver", "-w"}, 30000);
+		stopXServer(&server);
+	}
+
+	/* Standard output so far, with its CR LF line ends checked and made LF. */
+	std::string output()
+	{
+		std::string lf, bad;
+		readOutput(&program);
+		EXPECT_TRUE(fromCrLf(program.out, &lf, &bad)) << bad;
+		return lf;
+	}
+
+	static bool prefixReady;
+	static std::string prefixProblem;
+};
+
+bool WineTest::prefixReady = false;
+std::string WineTest::prefixProblem;
+
+/* DEL: the model deletes too, and the program prints the index in exactly
+ * one CR LF line (one press, one deletion). */
+static void deleteOnce(WineTest *t, const std::string &what)
+{
+	size_t from = readOutput(&t->program).size();
+	int index = modelDelete(&t->model);
+	tapKey(&t->program, XK_Delete);
+	std::string line = "Borrado el punto " + std::to_string(index) + "\r\n";
+	ASSERT_TRUE(waitForOutput(&t->program, line, 5000, from))
+	        << what << ": expected \"" << line << "\", got \"" << t->program.out.substr(from)
+	        << "\"";
+	/* A second line could still be on its way: give it time to show. */
+	sleepMs(200);
+	readOutput(&t->program);
+	EXPECT_EQ(t->program.out.substr(from), line) << what;
+	ASSERT_NO_FATAL_FAILURE(expectScene(t, what));
+}
+
+/* The window, its title, where Wine puts it, and the start-up report. */
+TEST_F(WineTest, StartsWithItsWindowAndReport)
+{
+	int x, y, w, h;
+	ASSERT_TRUE(windowGeometry(&program, &x, &y, &w, &h));
+	EXPECT_EQ(w, 480);
+	EXPECT_EQ(h, 360);
+	/* The frame is at (50, 50): the client area lies inside it. */
+	EXPECT_GT(x, 50);
+	EXPECT_GT(y, 50);
+	EXPECT_LT(x, 50 + 40);
+	EXPECT_LT(y, 50 + 80);
+	EXPECT_EQ(windowTitle(&program), "Orbelanza aproximante");
+
+	std::vector<std::string> got = lines(output());
+	ASSERT_EQ(got.size(), 20u) << program.out;
+	static const char *const labels[6] = {
+	        "Vendor:         ", "Renderer:       ", "GL_Version:     ",
+	        "GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
+	};
+	for (int i = 0; i < 6; i++)
+		EXPECT_EQ(got[i].compare(0, 16, labels[i]), 0) << "line " << i << ": " << got[i];
+	static const char *const names[13] = {
+	        "GL_DOUBLEBUFFER",     "GL_STEREO",           "GL_AUX_BUFFERS",
+	        "GL_RED_BITS",         "GL_GREEN_BITS",       "GL_BLUE_BITS",
+	        "GL_ALPHA_BITS",       "GL_DEPTH_BITS",       "GL_STENCIL_BITS",
+	        "GL_ACCUM_RED_BITS",   "GL_ACCUM_GREEN_BITS", "GL_ACCUM_BLUE_BITS",
+	        "GL_ACCUM_ALPHA_BITS",
+	};
+	for (int i = 0; i < 13; i++) {
+		const std::string &line = got[6 + i];
+		std::string prefix = std::string(names[i]) + ": ";
+		ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+		std::string value = line.substr(prefix.size());
+		EXPECT_FALSE(value.empty()) << line;
+		EXPECT_EQ(value.find_first_not_of("0123456789"), std::string::npos) << line;
+	}
+	EXPECT_EQ(got[6], "GL_DOUBLEBUFFER: 1");
+	EXPECT_EQ(got[19], "reshape 480x360");
+}
+
+/* Clicks add points (the circle from the third on), a press on a point
+ * picks it without a change, a drag moves it with the circle, DEL deletes
+ * the picked point and then the last one; every picture equals the model's
+ * and a full redraw. */
+TEST_F(WineTest, ClicksPickDragAndDelete)
+{
+	const struct {
+		int x, y;
+	} clicks[] = {{240, 80}, {340, 160}, {300, 280}, {180, 280}, {140, 160}};
+	int n = 0;
+	for (const auto &c : clicks) {
+		addPoint(this, c.x, c.y);
+		n++;
+		ASSERT_NO_FATAL_FAILURE(expectScene(this, std::to_string(n) + " points"));
+	}
+	EXPECT_EQ(output().find("Borrado"), std::string::npos);
+
+	/* Pick point 1 three pixels off, city-block: nothing changes. */
+	size_t outSize = readOutput(&program).size();
+	movePointer(&program, 342, 161);
+	pressButton(&program, 1);
+	ASSERT_NO_FATAL_FAILURE(expectUnchanged(this, "pick", outSize));
+	/* Drag it in steps; the circle follows. */
+	const struct {
+		int x, y;
+	} steps[] = {{360, 150}, {400, 120}, {420, 60}};
+	for (const auto &p : steps) {
+		movePointer(&program, p.x, p.y);
+		modelMove(&model, 1, p.x, sceneY(this, p.y));
+		ASSERT_NO_FATAL_FAILURE(expectScene(this, "drag", false));
+	}
+	releaseButton(&program, 1);
+	model.selected = 1;
+	ASSERT_NO_FATAL_FAILURE(expectScene(this, "after the drag"));
+
+	ASSERT_NO_FATAL_FAILURE(deleteOnce(this, "DEL deletes the dragged point 1"));
+	ASSERT_NO_FATAL_FAILURE(deleteOnce(this, "DEL again deletes at index 1"));
+	ASSERT_NO_FATAL_FAILURE(deleteOnce(this, "DEL down to two points: no circle"));
+	EXPECT_EQ(model.points.size(), 2u);
+	ASSERT_TRUE(isRunning(&program));
+}
+
+/* Keys that end the program with status 0, and keys that must not.  ESC
+ * and Alt+F4 are the program's own (keyboard, special).  Shift+Alt+F4 is
+ * only the system's close: `special` ignores it, and Windows makes a system
+ * key of F4 while Alt is held without Ctrl, which DefWindowProc turns into
+ * the close command; freeglut ends the program on the close, as on a
+ * window-manager close on X11.  With Ctrl held the key is an ordinary one
+ * and nothing closes. */
+struct WineKeyCase {
+	const char *name;
+	unsigned long key;
+	std::vector<unsigned long> modifiers;
+	bool ends;
+};
+
+struct WineKeyTest : WineTest, ::testing::WithParamInterface<WineKeyCase> {};
+
+TEST_P(WineKeyTest, EndsWithStatusZeroOrChangesNothing)
+{
+	const WineKeyCase &c = GetParam();
+	addPoint(this, 100, 100);
+	addPoint(this, 300, 120);
+	addPoint(this, 200, 280);
+	ASSERT_NO_FATAL_FAILURE(expectScene(this, "three points"));
+	size_t outSize = readOutput(&program).size();
+	tapKey(&program, c.key, c.modifiers);
+	if (!c.ends) {
+		ASSERT_NO_FATAL_FAILURE(expectUnchanged(this, c.name, outSize, 500));
+		ASSERT_NO_FATAL_FAILURE(deleteOnce(this, std::string("DEL after ") + c.name));
+		tapKey(&program, XK_Escape);
+	}
+	ASSERT_TRUE(waitExit(&program, 10000)) << c.name << " did not end the program";
+	ASSERT_TRUE(WIFEXITED(program.exitStatus)) << "wait status " << program.exitStatus;
+	EXPECT_EQ(WEXITSTATUS(program.exitStatus), 0);
+	std::string out = output();
+	EXPECT_EQ(out.substr(out.find("reshape 480x360\n")).find("GL_"), std::string::npos)
+	        << "no GL error after the start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Keys, WineKeyTest,
+        ::testing::Values(
+                WineKeyCase{"Escape", XK_Escape, {}, true},
+                WineKeyCase{"AltF4", XK_F4, {XK_Alt_L}, true},
+                WineKeyCase{"ShiftAltF4SystemClose", XK_F4, {XK_Shift_L, XK_Alt_L}, true},
+                WineKeyCase{"ShiftEscape", XK_Escape, {XK_Shift_L}, false},
+                WineKeyCase{"ShiftF4", XK_F4, {XK_Shift_L}, false},
+                WineKeyCase{"CtrlAltF4", XK_F4, {XK_Control_L, XK_Alt_L}, false},
+                WineKeyCase{"CtrlShiftAltF4", XK_F4, {XK_Control_L, XK_Shift_L, XK_Alt_L}, false}),
+        [](const ::testing::TestParamInfo<WineKeyCase> &info) { return info.param.name; });
