@@ -9,13 +9,19 @@
  */
 #include "app.h"
 
+#if defined(__APPLE__)
+#include <GLUT/glut.h> /* the GLUT framework */
+#else
 #include <GL/glut.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
 
 #ifndef _WIN32
+#ifndef __APPLE__ /* the GLUT framework is not X11 */
 #include <X11/Xlib.h>
+#endif
 
 #include <csignal>
 #include <fcntl.h>
@@ -68,7 +74,7 @@ static bool answerInformationalOption(int argc, char **argv)
 
 /* ---- the process boundary ----------------------------------------------- */
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__APPLE__)
 /* The X server went away.  Xlib's own handler would call exit(), whose
  * handlers (freeglut's among them) then tear down GL on the dead connection
  * and can crash inside the GL driver; end at once instead.  Standard output
@@ -110,7 +116,9 @@ static void prepareProcess()
 			close(opened); /* not reachable, but never leak it */
 	}
 	signal(SIGPIPE, SIG_IGN);
+#ifndef __APPLE__
 	XSetIOErrorHandler(lostDisplay);
+#endif
 #endif
 }
 

@@ -83,15 +83,15 @@ BUILD_PACKAGES=(cmake make g++ pkg-config freeglut3-dev libgl-dev libglu1-mesa-d
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xkb-data x11-xkb-utils
 	libxtst-dev valgrind clang libclang-rt-14-dev libpng-dev clang-format
 	man-db groff-base shellcheck)
+# What the Windows build (scripts/windows) needs on top of BUILD_PACKAGES:
+# the cross-compiler and dpkg-source, to unpack Debian's freeglut source
+# package; and what its tests need on top of TEST_PACKAGES: Wine (wine has
+# the commands, wine64 the 64-bit loader).
+WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64 dpkg-dev)
+WINDOWS_TEST_PACKAGES=(wine wine64)
 }
 
 # ---- builds ---------------------------------------------------------------
-
-# What the Windows build (scripts/windows) and its tests under Wine need on
-# top of BUILD_PACKAGES: the cross-compiler, dpkg-source to unpack Debian's
-# freeglut source package, and Wine.
-WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64 dpkg-dev)
-WINDOWS_TEST_PACKAGES=(wine64 xvfb xauth xkb-data x11-xkb-utils libxtst-dev libgtest-dev)
 
 # configure_build DIR TARGET [cmake options...]: configures DIR (again, so
 # that the options given hold; a later -D overrides an earlier one) and

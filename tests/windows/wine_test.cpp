@@ -335,6 +335,12 @@ struct WineKeyCase {
 	bool ends;
 };
 
+/* Its name, in place of GoogleTest's dump of the bytes. */
+void PrintTo(const WineKeyCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
 struct WineKeyTest : WineTest, ::testing::WithParamInterface<WineKeyCase> {};
 
 TEST_P(WineKeyTest, EndsWithStatusZeroOrChangesNothing)
