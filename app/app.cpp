@@ -59,10 +59,17 @@ void reshape(int width, int height)
 		return;
 	}
 	viewportValid = true;
-	glViewport(0, 0, width, height);
+	/* GL clamps a viewport beyond its limit; a projection spanning the whole
+	 * window would then squeeze it into the clamped viewport, and a unit
+	 * would no longer be a pixel.  Both cover the part GL can draw instead,
+	 * from the bottom-left corner; the rest of the window stays undrawn. */
+	int drawnWidth, drawnHeight;
+	viewSize(&drawnWidth, &drawnHeight);
+	glViewport(0, 0, drawnWidth, drawnHeight);
 	glMatrixMode(GL_PROJECTION);
 	glLoadIdentity();
-	glOrtho(0.0, static_cast<double>(width), 0.0, static_cast<double>(height), -1.0, 1.0);
+	glOrtho(0.0, static_cast<double>(drawnWidth), 0.0, static_cast<double>(drawnHeight), -1.0,
+	        1.0);
 	glutPostRedisplay();
 }
 

@@ -61,6 +61,14 @@ extern short modifiers;          /* GLUT modifier mask last read: shift 1,
 
 /* ---- drawing ------------------------------------------------------------ */
 
+/* The part of the window that GL draws, anchored at the bottom-left corner:
+ * windowWidth x windowHeight, each capped at GL's largest viewport
+ * (GL_MAX_VIEWPORT_DIMS, asked once; 16384 on Mesa's llvmpipe).  Viewport,
+ * projection, the circle's clip rectangle and the present all cover this
+ * part, so one unit stays one pixel there; the window beyond it stays
+ * undrawn.  Needs the GL context current. */
+void viewSize(int *width, int *height);
+
 /* A point marker (a GL point of size 3) centred on pixel (x, y), in
  * backgroundColor when erase is true, else pointColor.  Leaves point size 1
  * and the current colour at the marker's colour. */

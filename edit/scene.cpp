@@ -39,9 +39,26 @@ short modifiers = 0;
 
 /* The rectangle, in scene pixels, that the circle was last drawn clipped to,
  * so that the erase of the next edit cycle retraces exactly those pixels.
- * The window plus a margin of one pixel on every side, so that no vertex that
- * GL could place on a window pixel is left out. */
+ * The drawn part of the window (viewSize) plus a margin of one pixel on
+ * every side, so that no vertex that GL could place on a drawn pixel is left
+ * out. */
 static int drawnLeft = -1, drawnBottom = -1, drawnRight = 480, drawnTop = 360;
+
+/* ---- the drawn part of the window -------------------------------------- */
+
+void viewSize(int *width, int *height)
+{
+	/* GL's largest viewport, asked once: it is fixed for the one context
+	 * the program has.  Left at 0 (no limit) if GL answers nothing. */
+	static GLint limit[2] = {0, 0};
+	static bool asked = false;
+	if (!asked) {
+		glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
+		asked = true;
+	}
+	*width = limit[0] > 0 && windowWidth > limit[0] ? limit[0] : windowWidth;
+	*height = limit[1] > 0 && windowHeight > limit[1] ? limit[1] : windowHeight;
+}
 
 /* ---- drawing ------------------------------------------------------------ */
 
@@ -87,10 +104,12 @@ void drawScene(bool erase)
 	if (!roundWide(center[0], &cx) || !roundWide(center[1], &cy) || !roundWide(radius, &r))
 		return;
 	if (!erase) {
+		int width, height;
+		viewSize(&width, &height);
 		drawnLeft = -1;
 		drawnBottom = -1;
-		drawnRight = windowWidth;
-		drawnTop = windowHeight;
+		drawnRight = width;
+		drawnTop = height;
 	}
 	drawCircleClipped(cx, cy, r, drawnLeft, drawnBottom, drawnRight, drawnTop);
 }
@@ -99,10 +118,13 @@ void presentFrame()
 {
 	/* Copy, do not swap: the back buffer keeps the picture the next edit
 	 * cycle erases from.  Raster position (0, 0) is the bottom-left pixel
-	 * under the one-unit-per-pixel projection, exactly. */
+	 * under the one-unit-per-pixel projection, exactly.  Only the drawn
+	 * part is copied: past it GL draws nothing (viewSize). */
+	int width, height;
+	viewSize(&width, &height);
 	glDrawBuffer(GL_FRONT);
 	glRasterPos2i(0, 0);
-	glCopyPixels(0, 0, windowWidth, windowHeight, GL_COLOR);
+	glCopyPixels(0, 0, width, height, GL_COLOR);
 	glDrawBuffer(GL_BACK);
 	glFlush();
 }

@@ -16,6 +16,8 @@ target_link_libraries(x11session PUBLIC xharness GTest::gtest)
 orbelanza_test(x11_window_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/window_test.cpp LIBS x11session)
 orbelanza_test(x11_mouse_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/mouse_test.cpp LIBS x11session)
 orbelanza_test(x11_keyboard_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/keyboard_test.cpp LIBS x11session)
+orbelanza_test(x11_big_window_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/big_window_test.cpp
+               LIBS x11session)
 
 # The documentation's picture (scripts/screenshot): the real program on a
 # private Xvfb, a few real clicks, the window written as a PNG.

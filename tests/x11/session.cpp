@@ -9,7 +9,7 @@
 
 void Session::SetUp()
 {
-	ASSERT_TRUE(startXServer(&server)) << "Xvfb did not start";
+	ASSERT_TRUE(startXServer(&server, screenWidth, screenHeight)) << "Xvfb did not start";
 	/* A sanitized build must report nothing, except the leak check: the
 	 * program allocates nothing itself, and what libGL, the Mesa driver and
 	 * freeglut keep until exit is reported from driver code already
@@ -47,11 +47,27 @@ static std::string failureFile(const std::string &what, const char *kind)
 	return name;
 }
 
+/* What the window must show of the model (the drawn part only, when it is
+ * not the whole window), and the grab or wait that reads it back. */
+static Picture expectedPicture(const Session *s)
+{
+	if (s->drawnWidth <= 0)
+		return scenePicture(s->model, s->width, s->height);
+	return scenePicture(s->model, s->drawnWidth, s->drawnHeight);
+}
+
+static bool waitForScene(Session *s, const Picture &expected, int timeoutMs, Picture *last)
+{
+	if (s->drawnWidth <= 0)
+		return waitForPicture(&s->program, expected, timeoutMs, last);
+	return waitForRegion(&s->program, expected, 0, s->height - s->drawnHeight, timeoutMs, last);
+}
+
 void expectScene(Session *s, const std::string &what, bool redraw, int timeoutMs)
 {
-	Picture expected = scenePicture(s->model, s->width, s->height);
+	Picture expected = expectedPicture(s);
 	Picture incremental;
-	bool shown = waitForPicture(&s->program, expected, timeoutMs, &incremental);
+	bool shown = waitForScene(s, expected, timeoutMs, &incremental);
 	if (!shown) {
 		savePPM(incremental, failureFile(what, "window"));
 		savePPM(expected, failureFile(what, "expected"));
@@ -62,7 +78,7 @@ void expectScene(Session *s, const std::string &what, bool redraw, int timeoutMs
 		return;
 	exposeWindow(&s->program);
 	Picture redrawn;
-	bool again = waitForPicture(&s->program, expected, 5000, &redrawn);
+	bool again = waitForScene(s, expected, 5000, &redrawn);
 	if (!again)
 		savePPM(redrawn, failureFile(what, "redrawn"));
 	ASSERT_TRUE(again) << what << ": the full redraw differs from the expected scene in "
@@ -77,8 +93,9 @@ void expectUnchanged(Session *s, const std::string &what, size_t outSize, int ms
 	readOutput(&s->program);
 	ASSERT_TRUE(isRunning(&s->program)) << what << ": the program ended";
 	EXPECT_EQ(s->program.out.substr(outSize), "") << what << ": unexpected output";
-	Picture expected = scenePicture(s->model, s->width, s->height);
-	Picture now = grabWindow(&s->program);
+	Picture expected = expectedPicture(s);
+	Picture now;
+	waitForScene(s, expected, 0, &now);
 	EXPECT_EQ(countDifferences(now, expected), 0) << what << ": the picture changed";
 }
 

@@ -22,6 +22,12 @@ struct Session : ::testing::Test {
 	Program program;
 	SceneModel model;
 	int width = 480, height = 360;
+	/* The Xvfb screen SetUp starts; a fixture may change it first. */
+	int screenWidth = 1280, screenHeight = 1024;
+	/* The part of the window the program draws, anchored bottom left, when
+	 * it is not the whole window (a window larger than GL can draw); 0 for
+	 * the whole window.  The pictures compare that part only. */
+	int drawnWidth = 0, drawnHeight = 0;
 
 	void SetUp() override;
 	void TearDown() override;

@@ -130,7 +130,8 @@ static bool copyXkbWithoutServerKeys(const std::string &to)
 	return static_cast<bool>(out);
 }
 
-bool startXServer(XServer *server, int width, int height, bool serverKeysOff, int timeoutMs)
+bool startXServer(XServer *server, int width, int height, bool serverKeysOff, int timeoutMs,
+                  int depth)
 {
 	char tmpl[] = "/tmp/xharness-XXXXXX";
 	if (!mkdtemp(tmpl))
@@ -160,7 +161,7 @@ bool startXServer(XServer *server, int width, int height, bool serverKeysOff, in
 	                                 "-screen",
 	                                 "0",
 	                                 std::to_string(width) + "x" + std::to_string(height) +
-	                                         "x24"};
+	                                         "x" + std::to_string(depth)};
 	if (serverKeysOff) {
 		args.push_back("-xkbdir");
 		args.push_back(server->xkbDir);
@@ -348,13 +349,15 @@ static bool titled(Display *dpy, Window w)
 	return match;
 }
 
-/* The viewable top-level window with the program's title, or 0. */
-static Window findWindow(Display *dpy)
+/* The viewable window with the program's title among w's children, looking
+ * `depth` levels down, or 0.  Without a window manager the program's window
+ * is a child of the root; a manager reparents it into a frame of its own
+ * (a window or two further down). */
+static Window findTitled(Display *dpy, Window w, int depth)
 {
-	Window root = DefaultRootWindow(dpy), parent, *children = nullptr, found = 0;
+	Window root, parent, *children = nullptr, found = 0;
 	unsigned int count = 0;
-	xErrorSeen = false;
-	if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+	if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
 		return 0;
 	for (unsigned int i = 0; i < count && !found; i++) {
 		XWindowAttributes attr;
@@ -362,14 +365,27 @@ static Window findWindow(Display *dpy)
 		    attr.map_state == IsViewable)
 			found = children[i];
 	}
+	for (unsigned int i = 0; i < count && !found && depth > 1; i++)
+		found = findTitled(dpy, children[i], depth - 1);
 	if (children)
 		XFree(children);
+	return found;
+}
+
+/* The program's viewable window, or 0. */
+static Window findWindow(Display *dpy)
+{
+	xErrorSeen = false;
+	Window found = findTitled(dpy, DefaultRootWindow(dpy), 3);
 	XSync(dpy, False);
 	return xErrorSeen ? 0 : found;
 }
 
-bool startProgram(Program *program, XServer *server, const std::vector<std::string> &env,
-                  const std::vector<std::string> &prefix, const std::string &path, int timeoutMs)
+/* startProgram and startProgramWithout: `closed` has a bit per standard
+ * descriptor the program starts without. */
+static bool launch(Program *program, XServer *server, const std::vector<std::string> &env,
+                   const std::vector<std::string> &prefix, const std::string &path, int closed,
+                   int timeoutMs)
 {
 	*program = Program();
 	program->dpy = server->dpy;
@@ -378,49 +394,68 @@ bool startProgram(Program *program, XServer *server, const std::vector<std::stri
 	ExecArgs a;
 	fillArgv(&a, args);
 	std::string display = server->name;
+	bool withOut = !(closed & CLOSED_STDOUT), withErr = !(closed & CLOSED_STDERR);
 
-	int out[2], err[2];
-	if (pipe2(out, O_CLOEXEC) != 0)
+	int out[2] = {-1, -1}, err[2] = {-1, -1};
+	if (withOut && pipe2(out, O_CLOEXEC) != 0)
 		return false;
-	if (pipe2(err, O_CLOEXEC) != 0) {
-		close(out[0]);
-		close(out[1]);
+	if (withErr && pipe2(err, O_CLOEXEC) != 0) {
+		if (withOut) {
+			close(out[0]);
+			close(out[1]);
+		}
 		return false;
 	}
 	pid_t pid = fork();
 	if (pid < 0) {
-		close(out[0]);
-		close(out[1]);
-		close(err[0]);
-		close(err[1]);
+		for (int fd : {out[0], out[1], err[0], err[1]})
+			if (fd >= 0)
+				close(fd);
 		return false;
 	}
 	if (pid == 0) {
 		childSetup();
-		dup2(out[1], 1);
-		dup2(err[1], 2);
+		if (withOut)
+			dup2(out[1], 1);
+		if (withErr)
+			dup2(err[1], 2);
 		setenv("DISPLAY", display.c_str(), 1);
 		for (const std::string &e : env)
 			putenv(const_cast<char *>(e.c_str()));
+		/* Last: from here on a failing exec has no stream to complain on. */
+		if (closed & CLOSED_STDIN)
+			close(0);
+		if (!withOut)
+			close(1);
+		if (!withErr)
+			close(2);
 		execvp(a.argv[0], a.argv.data());
 		_exit(127);
 	}
-	close(out[1]);
-	close(err[1]);
+	if (withOut) {
+		close(out[1]);
+		program->outFd = out[0];
+		fcntl(program->outFd, F_SETFL, O_NONBLOCK);
+	}
+	if (withErr) {
+		close(err[1]);
+		program->errFd = err[0];
+		fcntl(program->errFd, F_SETFL, O_NONBLOCK);
+	}
 	program->pid = pid;
-	program->outFd = out[0];
-	program->errFd = err[0];
-	fcntl(program->outFd, F_SETFL, O_NONBLOCK);
-	fcntl(program->errFd, F_SETFL, O_NONBLOCK);
 
+	/* Without standard output there is no reshape line to wait for: the
+	 * mapped window is all there is (the first frame is waited for by
+	 * picture anyway). */
 	long long deadline = nowMs() + timeoutMs;
 	while (nowMs() < deadline) {
 		readOutput(program);
 		if (!program->window)
 			program->window = findWindow(server->dpy);
-		/* A Windows build ends its lines in CR LF. */
+		/* A Windows build ends its lines in CR LF.  Without standard
+		 * output there is no reshape line to wait for. */
 		const std::string &out = program->out;
-		bool reshaped = out.find("reshape 480x360\n") != std::string::npos ||
+		bool reshaped = !withOut || out.find("reshape 480x360\n") != std::string::npos ||
 		                out.find("reshape 480x360\r\n") != std::string::npos;
 		if (program->window && reshaped)
 			return true;
@@ -430,6 +465,18 @@ bool startProgram(Program *program, XServer *server, const std::vector<std::stri
 	}
 	stopProgram(program);
 	return false;
+}
+
+bool startProgram(Program *program, XServer *server, const std::vector<std::string> &env,
+                  const std::vector<std::string> &prefix, const std::string &path, int timeoutMs)
+{
+	return launch(program, server, env, prefix, path, 0, timeoutMs);
+}
+
+bool startProgramWithout(Program *program, XServer *server, int closed,
+                         const std::vector<std::string> &env, int timeoutMs)
+{
+	return launch(program, server, env, {}, "", closed, timeoutMs);
 }
 
 void stopProgram(Program *program)
@@ -711,15 +758,23 @@ static int channel(unsigned long pixel, int shift, int bits)
 
 Picture grabWindow(Program *program)
 {
+	XWindowAttributes attr;
+	xErrorSeen = false;
+	if (!XGetWindowAttributes(program->dpy, program->window, &attr) || attr.width <= 0 ||
+	    attr.height <= 0)
+		return Picture();
+	return grabWindowRegion(program, 0, 0, attr.width, attr.height);
+}
+
+Picture grabWindowRegion(Program *program, int column, int row, int width, int height)
+{
 	Picture picture;
 	Display *dpy = program->dpy;
 	xErrorSeen = false;
-	XWindowAttributes attr;
-	if (!XGetWindowAttributes(dpy, program->window, &attr) || attr.width <= 0 ||
-	    attr.height <= 0)
+	if (width <= 0 || height <= 0)
 		return picture;
-	XImage *image = XGetImage(dpy, program->window, 0, 0, static_cast<unsigned>(attr.width),
-	                          static_cast<unsigned>(attr.height), AllPlanes, ZPixmap);
+	XImage *image = XGetImage(dpy, program->window, column, row, static_cast<unsigned>(width),
+	                          static_cast<unsigned>(height), AllPlanes, ZPixmap);
 	XSync(dpy, False);
 	if (!image || xErrorSeen) {
 		if (image)
@@ -730,12 +785,12 @@ Picture grabWindow(Program *program)
 	maskShape(image->red_mask, &rs, &rb);
 	maskShape(image->green_mask, &gs, &gb);
 	maskShape(image->blue_mask, &bs, &bb);
-	picture.width = attr.width;
-	picture.height = attr.height;
-	picture.rgb.resize(static_cast<size_t>(attr.width) * attr.height * 3);
+	picture.width = width;
+	picture.height = height;
+	picture.rgb.resize(static_cast<size_t>(width) * height * 3);
 	unsigned char *p = picture.rgb.data();
-	for (int y = 0; y < attr.height; y++)
-		for (int x = 0; x < attr.width; x++) {
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++) {
 			unsigned long pixel = XGetPixel(image, x, y);
 			*p++ = static_cast<unsigned char>(channel(pixel, rs, rb));
 			*p++ = static_cast<unsigned char>(channel(pixel, gs, gb));
@@ -894,19 +949,21 @@ long countDifferences(const Picture &a, const Picture &b, int tolerance)
 	return count;
 }
 
-bool waitForPicture(Program *program, const Picture &expected, int timeoutMs, Picture *last,
-                    int settleMs)
+/* Polls grab() until it matches expected, then once more after settleMs. */
+template <typename Grab>
+static bool waitForMatch(Program *program, const Picture &expected, int timeoutMs, Picture *last,
+                         int settleMs, Grab grab)
 {
 	long long deadline = nowMs() + timeoutMs;
-	Picture grab;
+	Picture now;
 	bool matched = false;
 	for (;;) {
 		readOutput(program);
-		grab = grabWindow(program);
-		if (countDifferences(grab, expected) == 0) {
+		now = grab();
+		if (countDifferences(now, expected) == 0) {
 			sleepMs(settleMs);
-			grab = grabWindow(program);
-			if (countDifferences(grab, expected) == 0) {
+			now = grab();
+			if (countDifferences(now, expected) == 0) {
 				matched = true;
 				break;
 			}
@@ -916,8 +973,23 @@ bool waitForPicture(Program *program, const Picture &expected, int timeoutMs, Pi
 		sleepMs(10);
 	}
 	if (last)
-		*last = grab;
+		*last = now;
 	return matched;
+}
+
+bool waitForPicture(Program *program, const Picture &expected, int timeoutMs, Picture *last,
+                    int settleMs)
+{
+	return waitForMatch(program, expected, timeoutMs, last, settleMs,
+	                    [program] { return grabWindow(program); });
+}
+
+bool waitForRegion(Program *program, const Picture &expected, int column, int row, int timeoutMs,
+                   Picture *last, int settleMs)
+{
+	return waitForMatch(program, expected, timeoutMs, last, settleMs, [=] {
+		return grabWindowRegion(program, column, row, expected.width, expected.height);
+	});
 }
 
 void savePPM(const Picture &picture, const std::string &path)

@@ -47,12 +47,13 @@ struct XServer {
 };
 
 /* Starts Xvfb -noreset on a free display (-displayfd: the server picks the
- * number, so tests can run side by side) with a width x height x 24 screen.
+ * number, so tests can run side by side) with a width x height x depth
+ * screen (TrueColor: 24 bits 8/8/8, 16 bits 5/6/5).
  * With serverKeysOff, Xvfb gets a copy of the XKB data in which Ctrl+Alt+Fn
  * are plain keys (so Ctrl+Alt+F4 reaches the client).  False on failure
  * (within timeoutMs); the server is then already stopped. */
 bool startXServer(XServer *server, int width = 1280, int height = 1024, bool serverKeysOff = true,
-                  int timeoutMs = 10000);
+                  int timeoutMs = 10000, int depth = 24);
 void stopXServer(XServer *server);
 
 struct Program {
@@ -80,6 +81,15 @@ std::string programPath();
 bool startProgram(Program *program, XServer *server, const std::vector<std::string> &env = {},
                   const std::vector<std::string> &prefix = {}, const std::string &path = "",
                   int timeoutMs = 15000);
+/* Standard descriptors a program can be started without, as the shell's
+ * <&-, >&- and 2>&- start it; combine with |. */
+enum { CLOSED_STDIN = 1, CLOSED_STDOUT = 2, CLOSED_STDERR = 4 };
+/* startProgram with the standard descriptors in `closed` closed (the others
+ * as startProgram sets them: stdout and stderr captured, stdin inherited).
+ * A closed stream's Fd stays -1 and its text empty; without stdout only the
+ * mapped window is waited for, not the reshape line. */
+bool startProgramWithout(Program *program, XServer *server, int closed,
+                         const std::vector<std::string> &env = {}, int timeoutMs = 15000);
 /* Kills (SIGKILL, the whole process group) if still running and reaps;
  * reads what is left of both pipes first. */
 void stopProgram(Program *program);
@@ -144,6 +154,10 @@ const Rgb INK = {26, 51, 77};
 
 /* The window's contents; an empty Picture if it cannot be read. */
 Picture grabWindow(Program *program);
+/* The width x height part of the window whose top-left pixel is (column,
+ * row), rows counted downwards; empty if it cannot be read (a part that
+ * reaches outside the window among them). */
+Picture grabWindowRegion(Program *program, int column, int row, int width, int height);
 Rgb pixelAt(const Picture &picture, int column, int row); /* row top-down */
 /* No channel farther apart than tolerance. */
 bool sameColor(Rgb a, Rgb b, int tolerance = 3);
@@ -199,6 +213,10 @@ long countDifferences(const Picture &a, const Picture &b, int tolerance = 3);
  * final grab. */
 bool waitForPicture(Program *program, const Picture &expected, int timeoutMs = 5000,
                     Picture *last = nullptr, int settleMs = 50);
+/* waitForPicture for the part of the window of expected's size whose
+ * top-left pixel is (column, row). */
+bool waitForRegion(Program *program, const Picture &expected, int column, int row,
+                   int timeoutMs = 5000, Picture *last = nullptr, int settleMs = 50);
 /* Writes a picture as a binary PPM (for looking at failures). */
 void savePPM(const Picture &picture, const std::string &path);
 
