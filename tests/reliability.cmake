@@ -1,5 +1,5 @@
-# Reliability: a swap that keeps nothing, a lost display, valgrind, the
-# event storm.  All of them run the real program (or a small probe) under a
+# Reliability: a swap that keeps nothing, a lost display, closed standard
+# streams, valgrind, the event storm.  All of them run the real program (or a small probe) under a
 # private Xvfb of their own.
 
 # The scribbling swap: preloaded into a program, every glXSwapBuffers leaves
@@ -23,6 +23,9 @@ add_dependencies(scribble_test scribble_swap swap_probe)
 
 orbelanza_test(lost_display_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/lost_display_test.cpp
                LIBS xharness)
+
+orbelanza_test(closed_streams_test
+               ${CMAKE_CURRENT_SOURCE_DIR}/reliability/closed_streams_test.cpp LIBS xharness)
 
 orbelanza_test(valgrind_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/valgrind_test.cpp
                LIBS xharness PROPS LABELS slow TIMEOUT 900)
