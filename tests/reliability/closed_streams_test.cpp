@@ -71,10 +71,11 @@ TEST_P(ClosedStreams, NullDeviceTakesTheirPlaceAndTheProgramWorks)
 	        << program.err;
 
 	const int bits[3] = {CLOSED_STDIN, CLOSED_STDOUT, CLOSED_STDERR};
-	for (int fd = 0; fd < 3; fd++)
-		if (c.closed & bits[fd])
-			EXPECT_EQ(descriptorTarget(program.pid, fd), "/dev/null")
-			        << "descriptor " << fd;
+	for (int fd = 0; fd < 3; fd++) {
+		if (!(c.closed & bits[fd]))
+			continue;
+		EXPECT_EQ(descriptorTarget(program.pid, fd), "/dev/null") << "descriptor " << fd;
+	}
 
 	SceneModel model;
 	ASSERT_TRUE(waitForPicture(&program, scenePicture(model, 480, 360)))
