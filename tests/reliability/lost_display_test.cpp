@@ -1,7 +1,8 @@
 /*
  * A lost display: the X server goes away under the running program, idle or
  * in the middle of a drag.  The program must end by itself within a few
- * seconds (through Xlib/GLUT's own ending) and must not spin meanwhile.
+ * seconds, with status 1 and its one line on standard error, and must not
+ * spin meanwhile.
  */
 #include "xharness.h"
 
@@ -157,12 +158,19 @@ static void loseTheDisplay(const Case &c, XServer &server, Program &program)
 	/* A process that spins on a dead connection burns about one CPU second
 	 * per second; one that blocks or ends burns next to nothing. */
 	EXPECT_LE(cpu, wall / 2 + 200) << "spent " << cpu << " ms CPU in " << wall << " ms";
-	/* It ended by itself, through an exit (Xlib's "connection broken"
-	 * ending is fine), not killed and not crashed on the way out. */
+	/* It ended by itself, through an exit, not killed and not crashed on
+	 * the way out. */
 	EXPECT_TRUE(WIFEXITED(program.exitStatus))
 	        << c.name << ": ended by signal " << WTERMSIG(program.exitStatus) << "\n"
 	        << program.err;
 	EXPECT_FALSE(hasSanitizerReport(program)) << program.err;
+	/* As the manual page promises: status 1 and one line on standard
+	 * error, none of it on standard output. */
+	static const char MESSAGE[] = "orbelanza: lost the connection to the X server";
+	EXPECT_EQ(WIFEXITED(program.exitStatus) ? WEXITSTATUS(program.exitStatus) : -1, 1)
+	        << c.name;
+	EXPECT_EQ(program.err, std::string(MESSAGE) + "\n") << c.name;
+	EXPECT_EQ(program.out.find(MESSAGE), std::string::npos) << c.name << ":\n" << program.out;
 }
 
 /* A few rounds of each: the ending races with whatever the program and the
