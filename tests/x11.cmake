@@ -13,7 +13,17 @@ add_dependencies(xharness orbelanza)
 add_library(x11session STATIC ${CMAKE_CURRENT_SOURCE_DIR}/x11/session.cpp)
 target_link_libraries(x11session PUBLIC xharness GTest::gtest)
 
+# Preloaded into the program, answers each integer query of the start-up
+# report with the name's own value.  Built without sanitizers: it is
+# preloaded ahead of everything, where a sanitizer runtime cannot start.
+add_library(report_probe SHARED ${CMAKE_CURRENT_SOURCE_DIR}/x11/report_probe.c)
+target_link_libraries(report_probe PRIVATE OpenGL::GL ${CMAKE_DL_LIBS})
+target_compile_options(report_probe PRIVATE -fno-sanitize=all)
+target_link_options(report_probe PRIVATE -fno-sanitize=all)
+
 orbelanza_test(x11_window_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/window_test.cpp LIBS x11session)
+target_compile_definitions(x11_window_test PRIVATE REPORT_PROBE="$<TARGET_FILE:report_probe>")
+add_dependencies(x11_window_test report_probe)
 orbelanza_test(x11_mouse_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/mouse_test.cpp LIBS x11session)
 orbelanza_test(x11_keyboard_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/keyboard_test.cpp LIBS x11session)
 orbelanza_test(x11_big_window_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/big_window_test.cpp

@@ -1,8 +1,12 @@
 /*
- * The real program's window and console at start-up and on a resize.
+ * The real program's window and console at start-up and on a resize, and
+ * the numbers of the start-up report.
  */
 #include "session.h"
 
+#include <GL/gl.h>
+
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -105,4 +109,91 @@ TEST_F(WindowTest, ResizePrintsReshapeAndRedrawsTheWholeWindow)
 		height = size.h;
 		ASSERT_NO_FATAL_FAILURE(expectScene(this, "after resize"));
 	}
+}
+
+/* ---- the start-up report's numbers -------------------------------------- */
+
+/* The number on the report line of `name` ("NAME: n"), or "" without one. */
+static std::string reportValue(const std::string &out, const std::string &name)
+{
+	for (const std::string &line : lines(out))
+		if (line.compare(0, name.size() + 2, name + ": ") == 0)
+			return line.substr(name.size() + 2);
+	return "";
+}
+
+/* ASAN_OPTIONS as this test was given them, and a preload allowed ahead of
+ * the sanitizer runtime. */
+static std::string preloadAsanOptions()
+{
+	const char *given = getenv("ASAN_OPTIONS");
+	return "ASAN_OPTIONS=" + (given && *given ? std::string(given) + ":" : std::string()) +
+	       "verify_asan_link_order=0:detect_leaks=0";
+}
+
+/* The colour lines give the window's own channel sizes: on a 24-bit screen
+ * 8, 8, 8; on a 16-bit one 5, 6, 5, where a line that asked for another
+ * channel shows.  Double-buffered on both. */
+TEST(StartupReport, ColourBitsAreTheScreensOwn)
+{
+	const struct {
+		int depth;
+		const char *red, *green, *blue;
+	} screens[] = {{24, "8", "8", "8"}, {16, "5", "6", "5"}};
+	for (const auto &screen : screens) {
+		SCOPED_TRACE(std::to_string(screen.depth) + "-bit screen");
+		XServer server;
+		Program program;
+		ASSERT_TRUE(startXServer(&server, 640, 480, false, 10000, screen.depth));
+		bool started = startProgram(&program, &server, {"ASAN_OPTIONS=detect_leaks=0"});
+		stopProgram(&program);
+		stopXServer(&server);
+		ASSERT_TRUE(started) << program.out << program.err;
+		EXPECT_EQ(reportValue(program.out, "GL_RED_BITS"), screen.red) << program.out;
+		EXPECT_EQ(reportValue(program.out, "GL_GREEN_BITS"), screen.green);
+		EXPECT_EQ(reportValue(program.out, "GL_BLUE_BITS"), screen.blue);
+		EXPECT_EQ(reportValue(program.out, "GL_DOUBLEBUFFER"), "1");
+		EXPECT_FALSE(hasSanitizerReport(program)) << program.err;
+	}
+}
+
+/* Which name each line asks for.  The window has no alpha, depth, stencil
+ * or accumulation buffer, so all of those lines read 0 on any screen, and
+ * Mesa grants equal sizes to the four accumulation channels when it grants
+ * them at all: a line asking the wrong one of those names could not show.
+ * So the GL is made to answer every name of the report with its own value
+ * (report_probe), and each line must show the value of the name it
+ * carries. */
+TEST(StartupReport, EachLineQueriesTheNameItCarries)
+{
+	const struct {
+		const char *name;
+		GLenum value;
+	} names[] = {
+	        {"GL_DOUBLEBUFFER", GL_DOUBLEBUFFER},
+	        {"GL_STEREO", GL_STEREO},
+	        {"GL_AUX_BUFFERS", GL_AUX_BUFFERS},
+	        {"GL_RED_BITS", GL_RED_BITS},
+	        {"GL_GREEN_BITS", GL_GREEN_BITS},
+	        {"GL_BLUE_BITS", GL_BLUE_BITS},
+	        {"GL_ALPHA_BITS", GL_ALPHA_BITS},
+	        {"GL_DEPTH_BITS", GL_DEPTH_BITS},
+	        {"GL_STENCIL_BITS", GL_STENCIL_BITS},
+	        {"GL_ACCUM_RED_BITS", GL_ACCUM_RED_BITS},
+	        {"GL_ACCUM_GREEN_BITS", GL_ACCUM_GREEN_BITS},
+	        {"GL_ACCUM_BLUE_BITS", GL_ACCUM_BLUE_BITS},
+	        {"GL_ACCUM_ALPHA_BITS", GL_ACCUM_ALPHA_BITS},
+	};
+	XServer server;
+	Program program;
+	ASSERT_TRUE(startXServer(&server, 640, 480, false));
+	bool started =
+	        startProgram(&program, &server,
+	                     {std::string("LD_PRELOAD=") + REPORT_PROBE, preloadAsanOptions()});
+	stopProgram(&program);
+	stopXServer(&server);
+	ASSERT_TRUE(started) << program.out << program.err;
+	for (const auto &n : names)
+		EXPECT_EQ(reportValue(program.out, n.name), std::to_string(n.value)) << n.name;
+	EXPECT_FALSE(hasSanitizerReport(program)) << program.err;
 }
