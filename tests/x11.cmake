@@ -26,6 +26,8 @@ target_compile_definitions(x11_window_test PRIVATE REPORT_PROBE="$<TARGET_FILE:r
 add_dependencies(x11_window_test report_probe)
 orbelanza_test(x11_mouse_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/mouse_test.cpp LIBS x11session)
 orbelanza_test(x11_keyboard_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/keyboard_test.cpp LIBS x11session)
+orbelanza_test(x11_window_manager_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/window_manager_test.cpp
+               LIBS x11session)
 orbelanza_test(x11_big_window_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/big_window_test.cpp
                LIBS x11session)
 

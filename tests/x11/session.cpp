@@ -10,6 +10,9 @@
 void Session::SetUp()
 {
 	ASSERT_TRUE(startXServer(&server, screenWidth, screenHeight)) << "Xvfb did not start";
+	if (windowManager) {
+		ASSERT_TRUE(startOpenbox(&server, &manager)) << "openbox did not start";
+	}
 	/* A sanitized build must report nothing, except the leak check: the
 	 * program allocates nothing itself, and what libGL, the Mesa driver and
 	 * freeglut keep until exit is reported from driver code already
@@ -27,6 +30,7 @@ void Session::TearDown()
 {
 	stopProgram(&program);
 	EXPECT_FALSE(hasSanitizerReport(program)) << program.err;
+	stopWindowManager(&manager);
 	stopXServer(&server);
 }
 

@@ -22,6 +22,10 @@ struct Session : ::testing::Test {
 	Program program;
 	SceneModel model;
 	int width = 480, height = 360;
+	/* With windowManager, SetUp starts openbox before the program and
+	 * TearDown stops it after. */
+	bool windowManager = false;
+	WindowManager manager;
 	/* The Xvfb screen SetUp starts; a fixture may change it first. */
 	int screenWidth = 1280, screenHeight = 1024;
 	/* The part of the window the program draws, anchored bottom left, when

@@ -7,6 +7,7 @@
 #include "fit.h"
 #include "reference_walk.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -263,6 +264,89 @@ void stopXServer(XServer *server)
 		server->tmpDir.clear();
 		server->xkbDir.clear();
 	}
+}
+
+/* ---- a window manager --------------------------------------------------- */
+
+bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs)
+{
+	*manager = WindowManager();
+	/* Its settings and cache in the server's scratch folder, not in $HOME. */
+	std::string home = server->tmpDir + "/openbox";
+	std::error_code ec;
+	fs::create_directories(home, ec);
+	if (ec)
+		return false;
+	std::vector<std::string> env = {
+	        "DISPLAY=" + server->name, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+	        "XDG_CACHE_HOME=" + home + "/cache", "XDG_DATA_HOME=" + home + "/data"};
+	ExecArgs a;
+	fillArgv(&a, {"openbox", "--sm-disable"});
+	std::string logPath = server->tmpDir + "/openbox.log";
+	Atom managerSelection = XInternAtom(server->dpy, "WM_S0", False);
+
+	pid_t pid = fork();
+	if (pid < 0)
+		return false;
+	if (pid == 0) {
+		childSetup();
+		int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if (log >= 0) {
+			dup2(log, 1);
+			dup2(log, 2);
+		}
+		for (const std::string &e : env)
+			putenv(const_cast<char *>(e.c_str()));
+		execvp("openbox", a.argv.data());
+		_exit(127);
+	}
+	manager->pid = pid;
+	/* Managing once it owns the screen's manager selection (ICCCM 2.8). */
+	long long deadline = nowMs() + timeoutMs;
+	while (nowMs() < deadline) {
+		if (XGetSelectionOwner(server->dpy, managerSelection) != 0)
+			return true;
+		int status;
+		if (waitpid(pid, &status, WNOHANG) == pid) {
+			manager->pid = -1;
+			return false;
+		}
+		sleepMs(20);
+	}
+	stopWindowManager(manager);
+	return false;
+}
+
+void stopWindowManager(WindowManager *manager)
+{
+	if (manager->pid > 0)
+		killAndReap(manager->pid);
+	manager->pid = -1;
+}
+
+int runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs)
+{
+	ExecArgs a;
+	fillArgv(&a, args);
+	std::string display = server->name;
+	pid_t pid = fork();
+	if (pid < 0)
+		return -1;
+	if (pid == 0) {
+		childSetup();
+		setenv("DISPLAY", display.c_str(), 1);
+		execvp(a.argv[0], a.argv.data());
+		_exit(127);
+	}
+	long long deadline = nowMs() + timeoutMs;
+	while (nowMs() < deadline) {
+		int status;
+		if (waitpid(pid, &status, WNOHANG) == pid)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		sleepMs(10);
+	}
+	killAndReap(pid);
+	return -1;
 }
 
 /* ---- the program -------------------------------------------------------- */
@@ -561,6 +645,54 @@ bool windowGeometry(Program *program, int *x, int *y, int *width, int *height)
 	*width = attr.width;
 	*height = attr.height;
 	return true;
+}
+
+bool frameGeometry(Program *program, unsigned long *frame, int *x, int *y, int *width, int *height)
+{
+	Display *dpy = program->dpy;
+	xErrorSeen = false;
+	Window w = program->window, root = 0, parent = 0, *children = nullptr;
+	unsigned int count;
+	for (;;) {
+		if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+			return false;
+		if (children)
+			XFree(children);
+		if (parent == root || parent == 0)
+			break;
+		w = parent;
+	}
+	XWindowAttributes attr;
+	if (!XGetWindowAttributes(dpy, w, &attr))
+		return false;
+	XSync(dpy, False);
+	if (xErrorSeen)
+		return false;
+	*frame = w;
+	*x = attr.x;
+	*y = attr.y;
+	*width = attr.width + 2 * attr.border_width;
+	*height = attr.height + 2 * attr.border_width;
+	return true;
+}
+
+bool frameExtents(Program *program, long extents[4])
+{
+	Display *dpy = program->dpy;
+	Atom property = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), type;
+	int format;
+	unsigned long count, after;
+	unsigned char *data = nullptr;
+	xErrorSeen = false;
+	bool read = XGetWindowProperty(dpy, program->window, property, 0, 4, False, XA_CARDINAL,
+	                               &type, &format, &count, &after, &data) == Success &&
+	            type == XA_CARDINAL && format == 32 && count == 4;
+	if (read)
+		for (int i = 0; i < 4; i++)
+			extents[i] = reinterpret_cast<long *>(data)[i];
+	if (data)
+		XFree(data);
+	return read && !xErrorSeen;
 }
 
 std::string windowTitle(Program *program)

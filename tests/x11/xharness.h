@@ -1,9 +1,10 @@
 /*
  * xharness: drive the real orbelanza binary under a private Xvfb.
  *
- * A test starts its own X server (startXServer), starts the program on it
- * (startProgram) with standard output and standard error captured through
- * pipes, finds its window by title, sends real input through XTEST, reads the
+ * A test starts its own X server (startXServer), maybe a window manager on
+ * it (startOpenbox), starts the program on it (startProgram) with standard
+ * output and standard error captured through pipes, finds its window by
+ * title (inside the manager's frame too), sends real input through XTEST, reads the
  * window back with XGetImage, and stops everything again.  Every wait is
  * bounded; stopProgram and stopXServer kill what is left and reap it, and are
  * safe to call twice.  Children get SIGKILL when the test process dies, so
@@ -55,6 +56,21 @@ struct XServer {
 bool startXServer(XServer *server, int width = 1280, int height = 1024, bool serverKeysOff = true,
                   int timeoutMs = 10000, int depth = 24);
 void stopXServer(XServer *server);
+
+/* A window manager on the server: openbox, with its settings and cache in
+ * the server's scratch folder.  startOpenbox waits (within timeoutMs) until
+ * it manages the screen (owns the WM_S0 selection); false if it did not.
+ * stopWindowManager kills and reaps it; safe to call twice.  Stop it before
+ * the server. */
+struct WindowManager {
+	pid_t pid = -1;
+};
+bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs = 10000);
+void stopWindowManager(WindowManager *manager);
+/* Runs a command (e.g. {"wmctrl", "-c", ...}) on the server's display and
+ * waits for it; its exit status, or -1 if it did not end within timeoutMs
+ * (it is then killed) or ended by a signal. */
+int runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs = 10000);
 
 struct Program {
 	pid_t pid = -1;
@@ -110,6 +126,13 @@ bool hasSanitizerReport(const Program &program);
 /* Position on the root window and size; false if the window is gone. */
 bool windowGeometry(Program *program, int *x, int *y, int *width, int *height);
 std::string windowTitle(Program *program);
+/* The program's top-level window as the root sees it: the window itself
+ * without a manager, the manager's frame around it with one.  Its id,
+ * position on the root and outer size; false if the window is gone. */
+bool frameGeometry(Program *program, unsigned long *frame, int *x, int *y, int *width, int *height);
+/* The manager's _NET_FRAME_EXTENTS of the program's window: left, right,
+ * top, bottom border widths; false if the manager set none. */
+bool frameExtents(Program *program, long extents[4]);
 
 /* ---- input (real X events through XTEST), coordinates in the window ---- */
 /* Moves the pointer to window position (x, y), which may lie outside the
