@@ -14,6 +14,30 @@
  *   reshape         follow the window size with a one-unit-per-pixel
  *                   projection, origin bottom left, y up
  *
+ * Two facts first.  Edits never clear: each one erases the last picture by
+ * drawing it again in the background colour, then draws the new one, so it
+ * costs the scene's pixels, not the window's.  And the present copies the
+ * back buffer to the front instead of swapping, so the back buffer still
+ * holds the picture that the next edit erases from.  Only display clears.
+ *
+ * The road of one click (a left press away from every point):
+ *
+ *   X server -> GLUT -> mouse(LEFT, DOWN, x, y)       edit/input.cpp
+ *     no point within PICK_DISTANCE, room left: editCycle(append, x, h - y),
+ *     h being windowHeight (the scene's y is upwards)
+ *       drawScene(true)    markers and circle again, in the background
+ *       append             points[pointCount++] = (x, h - y)
+ *       refit()            from three points on: fitSphere into center and
+ *                          radius (a failure keeps the last fit)
+ *       drawScene(false)   markers, then the circle, clipped to the window
+ *       presentFrame()     glCopyPixels back to front; glFlush
+ *   and GLUT waits for the next event: no redisplay is asked for.
+ *
+ * A press on a point instead picks it and installs motion, which runs the
+ * same cycle with a move per pointer event until the release; DEL runs it
+ * with a deletion.  The picture on screen is redrawn from nothing only when
+ * the window system asks (display, after an expose or a reshape).
+ *
  * The scene and its editing live in edit/ (edit.h), the fit in fit/, the
  * circle rasterizer in raster/.  Console output: the start-up report, a
  * "reshape WxH" line per reshape, GL error names after a frame (all only
@@ -38,7 +62,13 @@ void init();
 void display();
 /* Prints "reshape WxH" when verbose (zero sizes too), stores the size; for a
  * non-zero size sets viewport and projection and asks for a redisplay, for a
- * zero size suspends display until the next non-zero reshape. */
+ * zero size suspends display until the next non-zero reshape.
+ *
+ * It leaves GL_PROJECTION as the current matrix mode on purpose: no other
+ * code selects or loads a matrix (the model-view matrix stays the identity
+ * init loaded, and drawing uses only whole-pixel vertices and raster
+ * positions), so switching back would be a call with no effect, and the
+ * matrix mode after a reshape is part of the shell's tested behaviour. */
 void reshape(int width, int height);
 
 /* Starting from the code already read, writes the name of each code that is

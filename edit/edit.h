@@ -17,6 +17,27 @@
  * All of it runs on the GLUT event thread, inside callbacks, which never
  * overlap: nothing is locked.  Coordinates are window pixels with the origin
  * at the bottom-left corner and y upwards; one GL unit is one pixel.
+ *
+ * The drag has no variable of its own: a drag is on exactly while motion is
+ * GLUT's motion callback.  mouse installs it on a press that picks a point
+ * and removes it on every other press and on the release.
+ *
+ * Invariants, between callbacks (checked with assert where cheap, in the
+ * builds that keep asserts):
+ *   - 0 <= pointCount <= MAX_POINTS, and -1 <= selectedPoint <= pointCount
+ *     with selectedPoint < MAX_POINTS; during a drag selectedPoint >= 0.
+ *   - Every stored coordinate is a whole number (x a window column, y the
+ *     window height minus a window row), so the int conversions of drawing
+ *     are exact.
+ *   - center and radius are the last successful fit, of the points as they
+ *     were then: a fit that fails changes neither.  Before the first
+ *     success they hold their start values, (0, 0) and 0.  The circle is
+ *     drawn from them whenever there are three or more points.
+ *   - Once display has run after the last reshape, the back buffer holds the
+ *     picture drawScene(false) last drew over the background, which is what
+ *     a full redraw of the current state would give, and the front buffer a
+ *     copy of it.  Only the window system spoils the front (an expose), and
+ *     the display callback then redraws.
  */
 #ifndef ORBELANZA_EDIT_H
 #define ORBELANZA_EDIT_H

@@ -10,11 +10,20 @@
 #include <GL/glut.h>
 #endif
 
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 
 enum { KEY_ESC = 27, KEY_DEL = 127 };
+
+/* NEVER(X) marks a guard whose condition X cannot hold: a build with asserts
+ * stops when it does, a build without keeps the guard. */
+#ifndef NDEBUG
+#define NEVER(X) ((X) ? (assert(!#X), true) : false)
+#else
+#define NEVER(X) (X)
+#endif
 
 /* ---- changes handed to the edit cycle ----------------------------------- */
 
@@ -90,7 +99,7 @@ void motion(int x, int y)
 	double sy = sceneY(y);
 	/* Only a pick registers motion, so the index is inside the array;
 	 * the guard keeps a store from ever leaving it. */
-	if (selectedPoint < 0 || selectedPoint >= MAX_POINTS)
+	if (NEVER(selectedPoint < 0 || selectedPoint >= MAX_POINTS))
 		return;
 	editCycle(movePicked, x, sy);
 }

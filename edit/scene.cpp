@@ -16,6 +16,8 @@
 #include <GL/gl.h>
 #endif
 
+#include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -139,8 +141,11 @@ void refit()
 
 void editCycle(SceneChange change, double x, double y)
 {
+	assert(x == std::trunc(x) && y == std::trunc(y)); /* whole numbers (edit.h) */
 	drawScene(true);
 	change(x, y);
+	assert(pointCount >= 0 && pointCount <= MAX_POINTS);
+	assert(selectedPoint >= -1 && selectedPoint <= pointCount && selectedPoint < MAX_POINTS);
 	refit();
 	drawScene(false);
 	presentFrame();

@@ -5,4 +5,4 @@
 # and other tests' windows on the same display could cover this one.
 find_package(X11 REQUIRED) # XSync: events the server has sent are in before counting
 orbelanza_test(app_shell_test ${CMAKE_CURRENT_SOURCE_DIR}/app_shell_test.cpp
-               LIBS app gltest X11::X11 PROPS RUN_SERIAL TRUE)
+               LIBS app edit gltest X11::X11 PROPS RUN_SERIAL TRUE)

@@ -5,7 +5,7 @@
 # visible, and other tests' windows on the same display could cover it.
 find_package(X11 REQUIRED) # XSync before counting redisplays
 orbelanza_test(edit_scene_test ${CMAKE_CURRENT_SOURCE_DIR}/edit_scene_test.cpp
-               LIBS edit gltest X11::X11 PROPS RUN_SERIAL TRUE)
+               LIBS edit raster gltest X11::X11 PROPS RUN_SERIAL TRUE)
 # The editing rules through the callbacks called in process: picking, adding,
 # the y conversion, dragging, deleting, the point limit, the refit, and the
 # keys that do nothing.  (The real binary under X events is tested in x11.)
