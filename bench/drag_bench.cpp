@@ -3,7 +3,7 @@
  * work.  A real GLUT window of 480 x 360 with the program's projection, real
  * GL (Mesa under Xvfb), and the program's own callbacks:
  *
- *   BM_ClearSwap      the reference frame: glClear, glutSwapBuffers, glFinish
+ *   BM_ClearSwap      the baseline frame: glClear, glutSwapBuffers, glFinish
  *   BM_Drag           one drag step with 3, 100 or 500 points: a left press
  *                     through mouse() picks point 0 (so motion is the live
  *                     motion callback), then every iteration is one motion()
@@ -37,7 +37,7 @@
  * hidden visibility (through an assembler label, as GL's header declares
  * the names with default visibility), so freeglut, which imports the same
  * names, still reaches libGL directly.  Every benchmark above but the
- * reference runs twice, gl:1 with forwarding and gl:0 without (and without
+ * baseline runs twice, gl:1 with forwarding and gl:0 without (and without
  * the closing glFinish, which is GL's).  "Own work" is the gl:0 figure: the
  * callbacks, the hit test, the fit, the clipped walk, freeglut's
  * glutMotionFunc, and the call into each switched entry point with its
@@ -53,7 +53,7 @@
  * buffer and its copy in the front, and with it off change no pixel.  The
  * run stops if any of that fails.
  *
- * After the run a summary gives each cycle against the reference frame and
+ * After the run a summary gives each cycle against the baseline frame and
  * the own work against the cycle, all from the figures of this run.
  *
  *     DISPLAY=:N bench_drag [--benchmark_filter=...]

@@ -10,6 +10,7 @@
 #include "capture_stdout.h"
 #include "edit.h"
 #include "gl_window.h"
+#include "lines.h"
 #include "scene_picture.h"
 
 #include <gtest/gtest.h>
@@ -37,17 +38,6 @@ static std::string firstEventsOutput; /* written while the window appeared */
 static bool firstFrameShown;          /* display cleared and presented it */
 static int programWindow;
 
-static std::vector<std::string> lines(const std::string &s)
-{
-	std::vector<std::string> out;
-	size_t start = 0;
-	for (size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1)
-		out.push_back(s.substr(start, nl - start));
-	if (start < s.size())
-		out.push_back(s.substr(start) + "<no end of line>");
-	return out;
-}
-
 static bool frontPixelIsBackground(int x, int y)
 {
 	unsigned char p[3];
@@ -57,7 +47,7 @@ static bool frontPixelIsBackground(int x, int y)
 	glReadBuffer(GL_BACK);
 	const unsigned char bg[3] = {217, 230, 242};
 	for (int k = 0; k < 3; k++)
-		if (std::abs(p[k] - bg[k]) > SAME_COLOUR)
+		if (std::abs(p[k] - bg[k]) > COLOR_TOLERANCE)
 			return false;
 	return true;
 }
@@ -135,15 +125,13 @@ static int redisplaysAsked(const std::function<void()> &f)
 	return displayCalls;
 }
 
-class Shell : public testing::Test {
+class AppShell : public testing::Test {
       protected:
 	void SetUp() override
 	{
 		openProgramWindow();
 		verbose = true;
-		pointCount = 0;
-		selectedPoint = -1;
-		center[0] = center[1] = radius = 0;
+		resetScene();
 		captureStdout([] { reshape(W, H); });
 		captureStdout([] {
 			for (int i = 0; i < 5; i++)
@@ -171,7 +159,7 @@ class Shell : public testing::Test {
 
 /* ---- init ---------------------------------------------------------------- */
 
-TEST_F(Shell, InitCreatesTheWindowAndSetsTheFixedState)
+TEST_F(AppShell, InitCreatesTheWindowAndSetsTheFixedState)
 {
 	EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), W);
 	EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), H);
@@ -189,20 +177,20 @@ TEST_F(Shell, InitCreatesTheWindowAndSetsTheFixedState)
 /* The window's first events reach the program's reshape (its line) and
  * display (a cleared, presented frame), and nothing else is written: init
  * leaves no GL error for the first display to name. */
-TEST_F(Shell, FirstEventsReshapeAndDisplayTheProgramWindow)
+TEST_F(AppShell, FirstEventsReshapeAndDisplayTheProgramWindow)
 {
 	EXPECT_TRUE(firstFrameShown) << "no frame of the background within 5 s";
 	EXPECT_EQ(firstEventsOutput, "reshape 480x360\n");
 }
 
-TEST_F(Shell, InitWritesTheStartUpReportWhenVerbose)
+TEST_F(AppShell, InitWritesTheStartUpReportWhenVerbose)
 {
 	std::string again = captureStdout(reportGLInfo);
 	EXPECT_EQ(lines(initOutput).size(), 19u);
 	EXPECT_EQ(initOutput, again);
 }
 
-TEST_F(Shell, InitWritesNothingWhenNotVerbose)
+TEST_F(AppShell, InitWritesNothingWhenNotVerbose)
 {
 	verbose = false;
 	std::string out = captureStdout(init);
@@ -221,7 +209,7 @@ TEST_F(Shell, InitWritesNothingWhenNotVerbose)
  * former viewport, projection and matrix mode kept, no redisplay, and display
  * suspended (no clear, no drawing, no presenting, no error read) until the
  * next non-zero reshape. */
-TEST_F(Shell, ZeroSizeSuspendsDisplayAndKeepsTheProjection)
+TEST_F(AppShell, ZeroSizeSuspendsDisplayAndKeepsTheProjection)
 {
 	const struct {
 		int w, h;
@@ -266,7 +254,7 @@ TEST_F(Shell, ZeroSizeSuspendsDisplayAndKeepsTheProjection)
 		 * buffer is neither cleared nor drawn into, nothing is presented */
 		setPixelProjection(W, H);
 		paintStripes(W, H);
-		Picture back = readBackBuffer(W, H), front = readFrontBuffer(W, H);
+		GlPicture back = readBackBuffer(W, H), front = readFrontBuffer(W, H);
 		glEnable(0xFFFF);
 		verbose = true;
 		EXPECT_EQ(captureStdout(display), "");
@@ -281,7 +269,7 @@ TEST_F(Shell, ZeroSizeSuspendsDisplayAndKeepsTheProjection)
 		EXPECT_EQ(captureStdout(display), "");
 		EXPECT_EQ(differences(readBackBuffer(W, H),
 		                      sceneOver(uniformPicture(W, H, backgroundColor), W, H), W,
-		                      SAME_COLOUR, &where),
+		                      COLOR_TOLERANCE, &where),
 		          0)
 		        << where;
 	}
@@ -293,7 +281,7 @@ TEST_F(Shell, ZeroSizeSuspendsDisplayAndKeepsTheProjection)
  * z = -1 to the near and far planes, GL_PROJECTION as the matrix mode, the
  * model-view untouched, and one redisplay asked for, also when the size did
  * not change. */
-TEST_F(Shell, NonZeroSizeMapsOneUnitToOnePixelAndAsksForARedisplay)
+TEST_F(AppShell, NonZeroSizeMapsOneUnitToOnePixelAndAsksForARedisplay)
 {
 	const struct {
 		int w, h;
@@ -351,7 +339,7 @@ TEST_F(Shell, NonZeroSizeMapsOneUnitToOnePixelAndAsksForARedisplay)
 /* Over whatever the back buffer held: cleared to the background, the whole
  * scene drawn (markers and the fitted circle), the same picture presented in
  * the front buffer, nothing written, no error left. */
-TEST_F(Shell, DisplayClearsDrawsTheSceneAndPresentsIt)
+TEST_F(AppShell, DisplayClearsDrawsTheSceneAndPresentsIt)
 {
 	const int counts[] = {0, 1, 2, 3};
 	for (int n : counts) {
@@ -361,22 +349,22 @@ TEST_F(Shell, DisplayClearsDrawsTheSceneAndPresentsIt)
 		paintStripes(W, H);
 		EXPECT_EQ(captureStdout(display), "");
 		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-		Picture back = readBackBuffer(W, H);
-		Picture want = sceneOver(uniformPicture(W, H, backgroundColor), W, H);
+		GlPicture back = readBackBuffer(W, H);
+		GlPicture want = sceneOver(uniformPicture(W, H, backgroundColor), W, H);
 		std::string where;
-		EXPECT_EQ(differences(back, want, W, SAME_COLOUR, &where), 0) << where;
+		EXPECT_EQ(differences(back, want, W, COLOR_TOLERANCE, &where), 0) << where;
 		EXPECT_EQ(differences(readFrontBuffer(W, H), back, W, 0, &where), 0) << where;
 	}
 	/* the circle is there: the scene has more pixels than three markers */
-	Picture bare = uniformPicture(W, H, backgroundColor);
+	GlPicture bare = uniformPicture(W, H, backgroundColor);
 	std::string where;
-	EXPECT_GT(differences(sceneOver(bare, W, H), bare, W, SAME_COLOUR, &where), 200);
+	EXPECT_GT(differences(sceneOver(bare, W, H), bare, W, COLOR_TOLERANCE, &where), 200);
 }
 
 /* One error of each kind GL can be made to raise here, left pending before
  * display: its name (or nothing for GL_INVALID_VALUE) when verbose, nothing
  * when not, and either way display has read it. */
-TEST_F(Shell, DisplayReadsAndNamesThePendingError)
+TEST_F(AppShell, DisplayReadsAndNamesThePendingError)
 {
 	GLint depth = 0;
 	glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &depth);
@@ -444,7 +432,7 @@ static GLenum nextQueued()
 	return queued[reads++];
 }
 
-TEST(ErrorReport, DrainsEveryPendingCodeUntilNoError)
+TEST(AppShellErrorReport, DrainsEveryPendingCodeUntilNoError)
 {
 	const struct {
 		GLenum first;
@@ -530,7 +518,7 @@ static bool plainDecimal(const std::string &s)
 /* Nineteen lines in order: six labels of 16 characters with the query's
  * string right after, then thirteen "NAME: value" lines in plain decimal
  * equal to what GL answers; double buffering granted, no stereo. */
-TEST_F(Shell, StartUpReportHasTheNineteenLines)
+TEST_F(AppShell, StartUpReportHasTheNineteenLines)
 {
 	std::vector<std::string> got = lines(captureStdout(reportGLInfo));
 	ASSERT_EQ(got.size(), 19u);
@@ -581,7 +569,7 @@ struct DropContextOnFirstWrite : std::stringbuf {
 	}
 };
 
-TEST_F(Shell, StartUpReportQueriesEverythingBeforeWriting)
+TEST_F(AppShell, StartUpReportQueriesEverythingBeforeWriting)
 {
 	std::string whole = captureStdout(reportGLInfo);
 	savedDisplay = glXGetCurrentDisplay();
@@ -604,7 +592,7 @@ TEST_F(Shell, StartUpReportQueriesEverythingBeforeWriting)
 	EXPECT_EQ(doubled, 0);
 }
 
-TEST_F(Shell, GlIntegerOfARejectedNameIsZeroAndLeavesTheErrorPending)
+TEST_F(AppShell, GlIntegerOfARejectedNameIsZeroAndLeavesTheErrorPending)
 {
 	EXPECT_EQ(glInteger(GL_DOUBLEBUFFER), 1);
 	EXPECT_EQ(glInteger(GL_RED_BITS), 8);
@@ -615,7 +603,7 @@ TEST_F(Shell, GlIntegerOfARejectedNameIsZeroAndLeavesTheErrorPending)
 
 /* The report without a context: every string query answers no string, and
  * each such line is its label alone, trailing blanks included. */
-TEST_F(Shell, StartUpReportWritesTheLabelAloneForAMissingString)
+TEST_F(AppShell, StartUpReportWritesTheLabelAloneForAMissingString)
 {
 	Display *d = glXGetCurrentDisplay();
 	GLXDrawable drawable = glXGetCurrentDrawable();

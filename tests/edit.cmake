@@ -11,3 +11,9 @@ orbelanza_test(edit_scene_test ${CMAKE_CURRENT_SOURCE_DIR}/edit_scene_test.cpp
 # keys that do nothing.  (The real binary under X events is tested in x11.)
 orbelanza_test(edit_input_test ${CMAKE_CURRENT_SOURCE_DIR}/edit_input_test.cpp
                LIBS edit app gltest)
+# The scene's circle: nearly collinear points give a radius in the millions,
+# and the window shows exactly the clipped walk, at a small-circle cost.  It
+# also carries the raster label: its radii reach the clipped walk's wide
+# arithmetic, which the portable build checks with the raster tests.
+orbelanza_test(edit_circle_test ${CMAKE_CURRENT_SOURCE_DIR}/edit_circle_test.cpp
+               LIBS edit raster fit gltest PROPS LABELS raster)

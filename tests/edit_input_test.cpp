@@ -23,7 +23,7 @@
 
 static const int W = 480, H = 360;
 
-class Input : public testing::Test {
+class EditInput : public testing::Test {
       protected:
 	void SetUp() override
 	{
@@ -96,7 +96,7 @@ static void expectFullRedraw()
 	std::string where;
 	EXPECT_EQ(differences(readBackBuffer(W, H),
 	                      sceneOver(uniformPicture(W, H, backgroundColor), W, H), W,
-	                      SAME_COLOUR, &where),
+	                      COLOR_TOLERANCE, &where),
 	          0)
 	        << where;
 }
@@ -104,7 +104,7 @@ static void expectFullRedraw()
 /* ---- picking and adding -------------------------------------------------- */
 
 /* City-block distance 5 or less picks; more adds a point where pressed. */
-TEST_F(Input, PressPicksWithinFivePixelsAndAddsBeyond)
+TEST_F(EditInput, PressPicksWithinFivePixelsAndAddsBeyond)
 {
 	const struct {
 		int dx, dy;
@@ -118,7 +118,7 @@ TEST_F(Input, PressPicksWithinFivePixelsAndAddsBeyond)
 		SCOPED_TRACE(testing::Message() << "offset " << c.dx << "," << c.dy);
 		SetUp();
 		click(200, 150);
-		Picture before = readBackBuffer(W, H);
+		GlPicture before = readBackBuffer(W, H);
 		press(200 + c.dx, 150 + c.dy);
 		if (c.pick) {
 			EXPECT_EQ(selectedPoint, 0);
@@ -137,7 +137,7 @@ TEST_F(Input, PressPicksWithinFivePixelsAndAddsBeyond)
 
 /* Of two points within reach, the lower index is picked, also when the
  * other is nearer.  Two points so close arise only by dragging. */
-TEST_F(Input, LowerIndexWinsAmongPointsInReach)
+TEST_F(EditInput, LowerIndexWinsAmongPointsInReach)
 {
 	click(100, 100);
 	click(130, 100);
@@ -162,7 +162,7 @@ TEST_F(Input, LowerIndexWinsAmongPointsInReach)
 /* The window row y becomes windowHeight - y: the top row is windowHeight,
  * the bottom row 1; x is kept.  After a reshape, stored points keep their
  * coordinates and presses use the new height. */
-TEST_F(Input, WindowRowsBecomeSceneRowsWithTheCurrentHeight)
+TEST_F(EditInput, WindowRowsBecomeSceneRowsWithTheCurrentHeight)
 {
 	mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 0);
 	mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 479, H - 1);
@@ -185,7 +185,7 @@ TEST_F(Input, WindowRowsBecomeSceneRowsWithTheCurrentHeight)
 }
 
 /* After a press that adds, nothing is picked; after one that picks i, i is. */
-TEST_F(Input, SelectionAfterAddAndAfterPick)
+TEST_F(EditInput, SelectionAfterAddAndAfterPick)
 {
 	const int xs[] = {50, 150, 250, 350, 450};
 	for (int x : xs) {
@@ -207,12 +207,12 @@ TEST_F(Input, SelectionAfterAddAndAfterPick)
 /* Middle and right buttons, pressed or released, and unknown states of the
  * left one do nothing at all, also during a drag: no point, no pick change,
  * no drawing; the drag still moves the picked point afterwards. */
-TEST_F(Input, OtherButtonsAndStatesDoNothing)
+TEST_F(EditInput, OtherButtonsAndStatesDoNothing)
 {
 	click(100, 100);
 	click(200, 100);
 	press(200, 100);
-	Picture before = readBackBuffer(W, H);
+	GlPicture before = readBackBuffer(W, H);
 	const struct {
 		int button, state;
 	} cases[] = {
@@ -241,7 +241,7 @@ TEST_F(Input, OtherButtonsAndStatesDoNothing)
 
 /* A drag stores every position as it comes, past the window's edges too
  * (the point is drawn there and clipped), and keeps the count. */
-TEST_F(Input, DragMovesThePickedPointAnywhere)
+TEST_F(EditInput, DragMovesThePickedPointAnywhere)
 {
 	click(100, 100);
 	click(200, 100);
@@ -275,7 +275,7 @@ static std::vector<Point> without(std::vector<Point> v, size_t i)
 /* Nothing picked: each DEL deletes the last point and names its index; the
  * circle goes at the DEL that leaves two points; the picture is a full
  * redraw all along.  The line is written also when not verbose. */
-TEST_F(Input, DelWithoutPickDeletesTheLastPoint)
+TEST_F(EditInput, DelWithoutPickDeletesTheLastPoint)
 {
 	for (bool v : {true, false}) {
 		SCOPED_TRACE(v ? "verbose" : "not verbose");
@@ -294,7 +294,7 @@ TEST_F(Input, DelWithoutPickDeletesTheLastPoint)
 }
 
 /* DEL right after a press that added a point deletes that point. */
-TEST_F(Input, DelAfterAnAddDeletesTheAddedPoint)
+TEST_F(EditInput, DelAfterAnAddDeletesTheAddedPoint)
 {
 	addFive();
 	press(100, 300);
@@ -305,7 +305,7 @@ TEST_F(Input, DelAfterAnAddDeletesTheAddedPoint)
 
 /* Point k picked (not the last): DEL deletes it and moves the later points
  * down in order; a second DEL deletes the one that moved into k. */
-TEST_F(Input, DelAfterAPickDeletesThePickedPointTwice)
+TEST_F(EditInput, DelAfterAPickDeletesThePickedPointTwice)
 {
 	for (int k = 0; k < 4; k++) {
 		SCOPED_TRACE(testing::Message() << "picked " << k);
@@ -322,7 +322,7 @@ TEST_F(Input, DelAfterAPickDeletesThePickedPointTwice)
 }
 
 /* The last of five picked: DEL three times deletes 4, 3 and 2. */
-TEST_F(Input, DelAfterPickingTheLastKeepsDeletingTheLast)
+TEST_F(EditInput, DelAfterPickingTheLastKeepsDeletingTheLast)
 {
 	addFive();
 	press(420, 300);
@@ -335,7 +335,7 @@ TEST_F(Input, DelAfterPickingTheLastKeepsDeletingTheLast)
 
 /* DEL during a drag: the drag goes on with the point that moved into the
  * deleted index. */
-TEST_F(Input, DelDuringADragMovesThePointThatTookTheIndex)
+TEST_F(EditInput, DelDuringADragMovesThePointThatTookTheIndex)
 {
 	addFive();
 	press(150, 60);
@@ -349,12 +349,12 @@ TEST_F(Input, DelDuringADragMovesThePointThatTookTheIndex)
 /* DEL during a drag of the last point: the drag then stores into the record
  * past the points in use, which changes nothing visible and nothing in
  * use. */
-TEST_F(Input, DragAfterDeletingTheDraggedLastPointChangesNothingVisible)
+TEST_F(EditInput, DragAfterDeletingTheDraggedLastPointChangesNothingVisible)
 {
 	addFive();
 	press(420, 300);
 	EXPECT_EQ(dels(3), "Borrado el punto 4\nBorrado el punto 3\nBorrado el punto 2\n");
-	Picture before = readBackBuffer(W, H);
+	GlPicture before = readBackBuffer(W, H);
 	dragTo(240, 180);
 	dragTo(10, 10);
 	expectPoints({FIVE[0], FIVE[1]});
@@ -367,9 +367,9 @@ TEST_F(Input, DragAfterDeletingTheDraggedLastPointChangesNothingVisible)
  * after deleting everything during a drag, when further drag events must
  * store nothing outside points[] (the sanitizer build watches) and draw
  * nothing. */
-TEST_F(Input, DelWithNoPointsDoesNothing)
+TEST_F(EditInput, DelWithNoPointsDoesNothing)
 {
-	Picture before = readBackBuffer(W, H);
+	GlPicture before = readBackBuffer(W, H);
 	EXPECT_EQ(del(), "");
 	EXPECT_EQ(pointCount, 0);
 	EXPECT_EQ(selectedPoint, -1);
@@ -385,7 +385,8 @@ TEST_F(Input, DelWithNoPointsDoesNothing)
 	dragTo(-5, 400);
 	EXPECT_EQ(pointCount, 0);
 	std::string where;
-	EXPECT_EQ(differences(readBackBuffer(W, H), before, W, SAME_COLOUR, &where), 0) << where;
+	EXPECT_EQ(differences(readBackBuffer(W, H), before, W, COLOR_TOLERANCE, &where), 0)
+	        << where;
 	release();
 }
 
@@ -404,7 +405,7 @@ static int gridY(int i)
 /* With MAX_POINTS points a press on free space does nothing: no point, no
  * drawing, no pick; a press on a point still picks it, and after a DEL there
  * is room for one more. */
-TEST_F(Input, FiveHundredPointsAreTheLimit)
+TEST_F(EditInput, FiveHundredPointsAreTheLimit)
 {
 	for (int i = 0; i < MAX_POINTS; i++)
 		mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, gridX(i), H - gridY(i));
@@ -413,7 +414,7 @@ TEST_F(Input, FiveHundredPointsAreTheLimit)
 	EXPECT_EQ(points[MAX_POINTS - 1].x, gridX(MAX_POINTS - 1));
 	EXPECT_EQ(points[MAX_POINTS - 1].y, gridY(MAX_POINTS - 1));
 	std::vector<Point> full = scene();
-	Picture before = readBackBuffer(W, H);
+	GlPicture before = readBackBuffer(W, H);
 	double fitted[3] = {center[0], center[1], radius};
 	for (int i = MAX_POINTS; i < MAX_POINTS + 3; i++) {
 		press(gridX(i), gridY(i));
@@ -445,7 +446,7 @@ TEST_F(Input, FiveHundredPointsAreTheLimit)
  * delete that leaves three or more; with two or fewer no fit runs (the
  * values stay whatever they were), deletions never reset them, and a failed
  * fit (collinear points) keeps the last good one. */
-TEST_F(Input, RefitOnlyWithMoreThanTwoPoints)
+TEST_F(EditInput, RefitOnlyWithMoreThanTwoPoints)
 {
 	center[0] = 7;
 	center[1] = 8;
@@ -496,14 +497,14 @@ TEST_F(Input, RefitOnlyWithMoreThanTwoPoints)
 
 /* Every key but DEL and ESC, and every special key but F4, does nothing:
  * no change to the scene or the mask, no drawing, no line. */
-TEST_F(Input, OtherKeysDoNothing)
+TEST_F(EditInput, OtherKeysDoNothing)
 {
 	addFive();
 	press(250, 200);
 	release();
 	modifiers = 3;
 	std::vector<Point> before = scene();
-	Picture picture = readBackBuffer(W, H);
+	GlPicture picture = readBackBuffer(W, H);
 	const unsigned char keys[] = {'a', 'Z', 'q', '0', '9', ' ', 8,   9,
 	                              13,  26,  28,  126, 128, 200, 255, 0};
 	const int specials[] = {GLUT_KEY_F1,

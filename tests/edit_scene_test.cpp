@@ -46,7 +46,7 @@ static void setPoints(const std::vector<Point> &ps)
 	pointCount = static_cast<int>(ps.size());
 }
 
-class Scene : public testing::Test {
+class EditScene : public testing::Test {
       protected:
 	void SetUp() override
 	{
@@ -62,13 +62,13 @@ class Scene : public testing::Test {
 	}
 };
 
-static void oddColourAndSize()
+static void oddColorAndSize()
 {
 	glColor4f(0.3f, 0.6f, 0.9f, 0.25f);
 	glPointSize(7.0f);
 }
 
-static void expectColour(const Color &c)
+static void expectColor(const Color &c)
 {
 	GLfloat now[4];
 	glGetFloatv(GL_CURRENT_COLOR, now);
@@ -89,14 +89,14 @@ static GLfloat pointSize()
  * glBegin/glEnd pair, any glPointSize or glBegin it made would raise
  * GL_INVALID_OPERATION; any colour would change the current colour; any
  * vertex would show in the feedback. */
-TEST_F(Scene, NoPointsMeansNoGLCall)
+TEST_F(EditScene, NoPointsMeansNoGLCall)
 {
 	center[0] = 240;
 	center[1] = 180;
 	radius = 50; /* a circle that would be visible */
 	for (bool erase : {false, true}) {
 		SCOPED_TRACE(erase ? "erase" : "draw");
-		oddColourAndSize();
+		oddColorAndSize();
 		Vertices v = sent([=] {
 			glBegin(GL_POINTS);
 			drawScene(erase);
@@ -104,7 +104,7 @@ TEST_F(Scene, NoPointsMeansNoGLCall)
 		});
 		EXPECT_TRUE(v.empty());
 		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-		expectColour({0.3f, 0.6f, 0.9f, 0.25f});
+		expectColor({0.3f, 0.6f, 0.9f, 0.25f});
 		EXPECT_EQ(pointSize(), 7.0f);
 	}
 }
@@ -112,7 +112,7 @@ TEST_F(Scene, NoPointsMeansNoGLCall)
 /* One or two points: their markers, in index order, and nothing else, though
  * center and radius describe a circle in the window; also for a point past
  * the window's edge, which is sent as it is and clipped by GL. */
-TEST_F(Scene, OneOrTwoPointsDrawOnlyTheMarkers)
+TEST_F(EditScene, OneOrTwoPointsDrawOnlyTheMarkers)
 {
 	center[0] = 240;
 	center[1] = 180;
@@ -140,7 +140,7 @@ TEST_F(Scene, OneOrTwoPointsDrawOnlyTheMarkers)
  * [-1, W] x [-1, H], in order.  No fit has to have succeeded: the values are
  * drawn as they stand, (0, 0) and 0 giving the single vertex (0, 0).  The
  * erase sends the same vertices. */
-TEST_F(Scene, ThreeOrMorePointsDrawTheCircleOfCenterAndRadius)
+TEST_F(EditScene, ThreeOrMorePointsDrawTheCircleOfCenterAndRadius)
 {
 	const struct {
 		double cx, cy, r;
@@ -184,7 +184,7 @@ TEST_F(Scene, ThreeOrMorePointsDrawTheCircleOfCenterAndRadius)
 
 /* After drawing with at least one point: the current colour is that of the
  * mode (alpha included, as glColor4fv got it) and the point size is 1. */
-TEST_F(Scene, LeavesTheModesColourAndPointSizeOne)
+TEST_F(EditScene, LeavesTheModesColorAndPointSizeOne)
 {
 	center[0] = 240;
 	center[1] = 180;
@@ -194,9 +194,9 @@ TEST_F(Scene, LeavesTheModesColourAndPointSizeOne)
 		for (bool erase : {false, true}) {
 			SCOPED_TRACE(testing::Message() << ps.size() << " points, erase " << erase);
 			setPoints(ps);
-			oddColourAndSize();
+			oddColorAndSize();
 			drawScene(erase);
-			expectColour(erase ? backgroundColor : pointColor);
+			expectColor(erase ? backgroundColor : pointColor);
 			EXPECT_EQ(pointSize(), 1.0f);
 		}
 }
@@ -207,7 +207,7 @@ TEST_F(Scene, LeavesTheModesColourAndPointSizeOne)
  * drawing again gives the first picture back (the erased pixels are painted
  * over in the point colour once more).  Colours are compared by distance:
  * llvmpipe may round the same colour one step apart on different draws. */
-TEST_F(Scene, EraseThenDrawRetouchesOnlyTheScenePixels)
+TEST_F(EditScene, EraseThenDrawRetouchesOnlyTheScenePixels)
 {
 	const struct {
 		std::vector<Point> ps;
@@ -225,25 +225,25 @@ TEST_F(Scene, EraseThenDrawRetouchesOnlyTheScenePixels)
 		center[1] = c.cy;
 		radius = c.r;
 		paintStripes(W, H);
-		Picture base = readBackBuffer(W, H);
+		GlPicture base = readBackBuffer(W, H);
 		std::string where;
 
 		drawScene(false);
-		Picture drawn = readBackBuffer(W, H);
-		EXPECT_EQ(differences(drawn, sceneOver(base, W, H), W, SAME_COLOUR, &where), 0)
+		GlPicture drawn = readBackBuffer(W, H);
+		EXPECT_EQ(differences(drawn, sceneOver(base, W, H), W, COLOR_TOLERANCE, &where), 0)
 		        << where;
-		EXPECT_GT(differences(drawn, base, W, SAME_COLOUR, &where), 0)
+		EXPECT_GT(differences(drawn, base, W, COLOR_TOLERANCE, &where), 0)
 		        << "something is drawn";
 
 		drawScene(true);
-		Picture erased = readBackBuffer(W, H);
+		GlPicture erased = readBackBuffer(W, H);
 		EXPECT_EQ(differences(erased, sceneOver(base, W, H, backgroundColor), W,
-		                      SAME_COLOUR, &where),
+		                      COLOR_TOLERANCE, &where),
 		          0)
 		        << where;
 
 		drawScene(false);
-		EXPECT_EQ(differences(readBackBuffer(W, H), drawn, W, SAME_COLOUR, &where), 0)
+		EXPECT_EQ(differences(readBackBuffer(W, H), drawn, W, COLOR_TOLERANCE, &where), 0)
 		        << where;
 	}
 }
@@ -251,16 +251,16 @@ TEST_F(Scene, EraseThenDrawRetouchesOnlyTheScenePixels)
 /* presentFrame shows the back buffer and keeps it: front equals back, the
  * back is unchanged, and so are the matrices, the colour and the point
  * size. */
-TEST_F(Scene, PresentFrameCopiesTheBackBufferAndKeepsIt)
+TEST_F(EditScene, PresentFrameCopiesTheBackBufferAndKeepsIt)
 {
 	paintStripes(W, H);
 	setPoints({{100, 100}, {300, 120}, {200, 250}});
 	refit();
 	drawScene(false);
-	Picture back = readBackBuffer(W, H);
+	GlPicture back = readBackBuffer(W, H);
 	GLdouble before[16], after[16];
 	glGetDoublev(GL_PROJECTION_MATRIX, before);
-	oddColourAndSize();
+	oddColorAndSize();
 	presentFrame();
 	glGetDoublev(GL_PROJECTION_MATRIX, after);
 	std::string where;
@@ -268,7 +268,7 @@ TEST_F(Scene, PresentFrameCopiesTheBackBufferAndKeepsIt)
 	EXPECT_EQ(differences(readFrontBuffer(W, H), back, W, 0, &where), 0) << where;
 	for (int i = 0; i < 16; i++)
 		EXPECT_EQ(before[i], after[i]);
-	expectColour({0.3f, 0.6f, 0.9f, 0.25f});
+	expectColor({0.3f, 0.6f, 0.9f, 0.25f});
 	EXPECT_EQ(pointSize(), 7.0f);
 	GLint drawBuffer;
 	glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
@@ -302,10 +302,10 @@ static int windowRow(double sceneY)
  * (background plus the scene), so the erase of every cycle retraced the last
  * drawing exactly: no ghost pixels, no holes; and the front buffer shows
  * it. */
-TEST_F(Scene, ManyEditsLeaveExactlyTheFullRedraw)
+TEST_F(EditScene, ManyEditsLeaveExactlyTheFullRedraw)
 {
 	seed = 12345;
-	const Picture bare = uniformPicture(W, H, backgroundColor);
+	const GlPicture bare = uniformPicture(W, H, backgroundColor);
 	int circles = 0, huge = 0;
 	std::string output;
 	for (int step = 0; step < 600; step++) {
@@ -356,8 +356,8 @@ TEST_F(Scene, ManyEditsLeaveExactlyTheFullRedraw)
 		circles += pointCount >= 3;
 		huge += pointCount >= 3 && radius > 1e5;
 		std::string where;
-		Picture back = readBackBuffer(W, H);
-		ASSERT_EQ(differences(back, sceneOver(bare, W, H), W, SAME_COLOUR, &where), 0)
+		GlPicture back = readBackBuffer(W, H);
+		ASSERT_EQ(differences(back, sceneOver(bare, W, H), W, COLOR_TOLERANCE, &where), 0)
 		        << where;
 		ASSERT_EQ(differences(readFrontBuffer(W, H), back, W, 0, &where), 0) << where;
 	}
@@ -373,7 +373,7 @@ static int displayCalls;
  * does not cover survives every kind of edit, and no edit asks GLUT for a
  * redisplay (the window's display callback, counted, is not called while
  * GLUT's loop runs; a glutPostRedisplay is, which shows the count works). */
-TEST_F(Scene, EditsNeverClearNorAskForARedisplay)
+TEST_F(EditScene, EditsNeverClearNorAskForARedisplay)
 {
 	glutDisplayFunc([] { displayCalls++; });
 	for (int round = 0; round < 2; round++) { /* all the server sent, dispatched */
@@ -384,7 +384,7 @@ TEST_F(Scene, EditsNeverClearNorAskForARedisplay)
 	/* a 4x4 mark in the bottom right corner, far from every point below */
 	fillRect(470, 2, 4, 4, 1, 0, 0);
 	auto markIntact = [] {
-		Picture p = readBackBuffer(W, H);
+		GlPicture p = readBackBuffer(W, H);
 		for (int y = 2; y < 6; y++)
 			for (int x = 470; x < 474; x++) {
 				const unsigned char *c = &p[(static_cast<size_t>(y) * W + x) * 3];

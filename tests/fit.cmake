@@ -1,6 +1,5 @@
 # Circle fit: documented results bit for bit, degenerate sets, properties
 # over random sets against independent references; and, in a program of its
 # own (it replaces the allocation functions), that the fit never allocates.
-orbelanza_test(fit_test ${CMAKE_CURRENT_SOURCE_DIR}/fit_test.cpp LIBS fit)
-target_include_directories(fit_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support) # reference_fit.h
+orbelanza_test(fit_test ${CMAKE_CURRENT_SOURCE_DIR}/fit_test.cpp LIBS fit testsupport)
 orbelanza_test(fit_alloc_test ${CMAKE_CURRENT_SOURCE_DIR}/fit_alloc_test.cpp LIBS fit)

@@ -8,7 +8,3 @@ orbelanza_test(raster_walk_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_walk_test.cpp
 # reference), its contract at the edges, and its output bound.
 orbelanza_test(raster_clip_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_clip_test.cpp
                LIBS raster gltest)
-# The scene's circle: nearly collinear points give a radius in the millions,
-# and the window shows exactly the clipped walk, at a small-circle cost.
-orbelanza_test(raster_scene_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_scene_test.cpp
-               LIBS edit raster fit gltest)

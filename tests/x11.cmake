@@ -4,8 +4,7 @@ find_package(X11 REQUIRED COMPONENTS Xtst)
 
 add_library(xharness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/x11/xharness.cpp)
 target_include_directories(xharness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/x11)
-target_include_directories(xharness PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support) # reference_walk.h
-target_link_libraries(xharness PUBLIC X11::X11 X11::Xtst fit raster)
+target_link_libraries(xharness PUBLIC X11::X11 X11::Xtst fit raster testsupport)
 target_compile_definitions(xharness PRIVATE ORBELANZA_BINARY="$<TARGET_FILE:orbelanza>")
 add_dependencies(xharness orbelanza)
 

@@ -47,7 +47,7 @@ size_t countLines(const std::string &text)
 	return n;
 }
 
-struct ClosedStreams : ::testing::TestWithParam<int> {
+struct ReliabilityClosedStreams : ::testing::TestWithParam<int> {
 	XServer server;
 	Program program;
 	void TearDown() override
@@ -60,7 +60,7 @@ struct ClosedStreams : ::testing::TestWithParam<int> {
 
 } // namespace
 
-TEST_P(ClosedStreams, NullDeviceTakesTheirPlaceAndTheProgramWorks)
+TEST_P(ReliabilityClosedStreams, NullDeviceTakesTheirPlaceAndTheProgramWorks)
 {
 	const Case &c = CASES[GetParam()];
 	ASSERT_TRUE(startXServer(&server));
@@ -103,7 +103,7 @@ TEST_P(ClosedStreams, NullDeviceTakesTheirPlaceAndTheProgramWorks)
 	        << "wait status " << program.exitStatus;
 }
 
-INSTANTIATE_TEST_SUITE_P(Closed, ClosedStreams, ::testing::Range(0, 4),
+INSTANTIATE_TEST_SUITE_P(ReliabilityClosed, ReliabilityClosedStreams, ::testing::Range(0, 4),
                          [](const ::testing::TestParamInfo<int> &info) {
 	                         return std::string(CASES[info.param].name);
                          });

@@ -62,7 +62,7 @@ static bool ignoresSignal(pid_t pid, int sig)
 	return false;
 }
 
-struct LostDisplay : ::testing::TestWithParam<int> {
+struct ReliabilityLostDisplay : ::testing::TestWithParam<int> {
 	XServer server;
 	Program program;
 	void TearDown() override
@@ -175,7 +175,7 @@ static void loseTheDisplay(const Case &c, XServer &server, Program &program)
 
 /* A few rounds of each: the ending races with whatever the program and the
  * GL were doing when the connection broke. */
-TEST_P(LostDisplay, ProgramEndsByItselfWithoutSpinning)
+TEST_P(ReliabilityLostDisplay, ProgramEndsByItselfWithoutSpinning)
 {
 	for (int round = 0; round < 5; round++) {
 		SCOPED_TRACE("round " + std::to_string(round));
@@ -185,7 +185,7 @@ TEST_P(LostDisplay, ProgramEndsByItselfWithoutSpinning)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, LostDisplay, ::testing::Range(0, 4),
+INSTANTIATE_TEST_SUITE_P(ReliabilityServer, ReliabilityLostDisplay, ::testing::Range(0, 4),
                          [](const ::testing::TestParamInfo<int> &info) {
 	                         return std::string(CASES[info.param].name);
                          });

@@ -174,7 +174,7 @@ struct XServerGuard {
  * back buffer surviving the swap.  Under the scribbler that is false after
  * the first swap (both the back buffer and the window go wrong); with the
  * copying present both stay right, scribbler or not. */
-TEST(ScribbleSwap, BreaksAProgramThatSwapsButNotTheCopyingPresent)
+TEST(ReliabilityScribbleSwap, BreaksAProgramThatSwapsButNotTheCopyingPresent)
 {
 	XServerGuard x;
 	ASSERT_TRUE(startXServer(&x.server, 1280, 1024, false));
@@ -221,7 +221,7 @@ TEST(ScribbleSwap, BreaksAProgramThatSwapsButNotTheCopyingPresent)
 
 /* ---- the real program under the scribbler ------------------------------- */
 
-struct ScribbledProgram : ::testing::Test {
+struct ReliabilityScribbledProgram : ::testing::Test {
 	XServer server;
 	Program program;
 	SceneModel model;
@@ -344,7 +344,7 @@ struct ScribbledProgram : ::testing::Test {
 	}
 };
 
-TEST_F(ScribbledProgram, ManyEditsAndAResizeEqualTheFullRedraw)
+TEST_F(ReliabilityScribbledProgram, ManyEditsAndAResizeEqualTheFullRedraw)
 {
 	ASSERT_NO_FATAL_FAILURE(edits(80, "edits"));
 	ASSERT_NO_FATAL_FAILURE(expectFullRedrawSame("edits"));
@@ -388,7 +388,7 @@ static Picture grabColumns(Display *dpy, unsigned long window, int columns, int 
  * the edge); moved back, the window shows the whole scene, and later edits
  * erase what the hidden part drew.  (The pointer cannot leave the screen, so
  * every press is on the visible part.) */
-TEST_F(ScribbledProgram, WindowPartlyOffTheScreenShowsEveryEditOnItsVisiblePart)
+TEST_F(ReliabilityScribbledProgram, WindowPartlyOffTheScreenShowsEveryEditOnItsVisiblePart)
 {
 	const struct {
 		int x, y;

@@ -103,7 +103,7 @@ static unsigned long long envNumber(const char *name, unsigned long long fallbac
 	return v && *v ? strtoull(v, nullptr, 10) : fallback;
 }
 
-struct Storm : ::testing::Test {
+struct ReliabilityStorm : ::testing::Test {
 	XServer server;
 	Program program;
 	Model model;
@@ -365,7 +365,7 @@ struct Storm : ::testing::Test {
 	}
 };
 
-TEST_F(Storm, ThousandsOfRealEventsKeepWindowAndOutputEqualToTheModel)
+TEST_F(ReliabilityStorm, ThousandsOfRealEventsKeepWindowAndOutputEqualToTheModel)
 {
 	const long total = static_cast<long>(envNumber("STORM_EVENTS", 8000));
 	printf("storm: STORM_SEED=%llu, %ld events\n", seed, total);

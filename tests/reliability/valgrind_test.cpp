@@ -28,7 +28,7 @@
  * but each is bounded. */
 enum { SLOW_MS = 90000 };
 
-struct ValgrindSession : ::testing::Test {
+struct ReliabilityValgrindSession : ::testing::Test {
 	XServer server;
 	Program program;
 	SceneModel model;
@@ -138,7 +138,7 @@ static bool allocatedByProgram(const std::string &record)
 	return false;
 }
 
-TEST_F(ValgrindSession, ScriptedSessionHasNoErrorAndNoLeakOfItsOwn)
+TEST_F(ReliabilityValgrindSession, ScriptedSessionHasNoErrorAndNoLeakOfItsOwn)
 {
 	std::vector<std::string> prefix = {
 	        "valgrind",

@@ -1,9 +1,9 @@
 /*
  * Pictures of the scene for the in-process tests: read-back buffers, the
- * picture the scene should leave over a given one, and comparison by colour
- * distance.  Erasing with GL points in the background colour can land one
- * step per channel away from glClear's rendering of the same colour, so
- * pictures are compared by distance, never byte for byte.
+ * picture the scene should leave over a given one, and comparison by color
+ * distance (COLOR_TOLERANCE, color_tolerance.h, says why), never byte for
+ * byte.  These pictures are GL's: bottom row first (GlPicture), unlike the
+ * end-to-end tests' pictures of X (top row first, xharness.h).
  *
  * Where the pixels are (checked on llvmpipe): a size-1 GL point at vertex
  * (x, y) lights pixel (x, y), column x from the left and row y from the
@@ -12,6 +12,7 @@
 #ifndef ORBELANZA_SCENE_PICTURE_H
 #define ORBELANZA_SCENE_PICTURE_H
 
+#include "color_tolerance.h"
 #include "edit.h"
 #include "gl_window.h"
 
@@ -24,46 +25,43 @@
 #include <vector>
 
 /* RGB, 3 bytes a pixel, bottom row first (as glReadPixels gives it). */
-typedef std::vector<unsigned char> Picture;
+typedef std::vector<unsigned char> GlPicture;
 
-/* Channel distance that still counts as the same colour. */
-enum { SAME_COLOUR = 2 };
-
-inline unsigned char colourByte(float c)
+inline unsigned char colorByte(float c)
 {
 	return static_cast<unsigned char>(c * 255.0f + 0.5f);
 }
 
-inline Picture uniformPicture(int w, int h, const Color &c)
+inline GlPicture uniformPicture(int w, int h, const Color &c)
 {
-	Picture p(static_cast<size_t>(w) * h * 3);
+	GlPicture p(static_cast<size_t>(w) * h * 3);
 	for (size_t i = 0; i < p.size(); i += 3) {
-		p[i] = colourByte(c.r);
-		p[i + 1] = colourByte(c.g);
-		p[i + 2] = colourByte(c.b);
+		p[i] = colorByte(c.r);
+		p[i + 1] = colorByte(c.g);
+		p[i + 2] = colorByte(c.b);
 	}
 	return p;
 }
 
-inline void paint(Picture &p, int w, int h, long long x, long long y, const Color &c)
+inline void paint(GlPicture &p, int w, int h, long long x, long long y, const Color &c)
 {
 	if (x < 0 || y < 0 || x >= w || y >= h)
 		return;
 	size_t i = (static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 3;
-	p[i] = colourByte(c.r);
-	p[i + 1] = colourByte(c.g);
-	p[i + 2] = colourByte(c.b);
+	p[i] = colorByte(c.r);
+	p[i + 1] = colorByte(c.g);
+	p[i + 2] = colorByte(c.b);
 }
 
-/* base with the current scene painted on it in colour (pointColor: what
+/* base with the current scene painted on it in color (pointColor: what
  * drawScene(false) should leave in a w by h window; backgroundColor: what
  * drawScene(true) should): the 3x3 block of every marker (from
  * points[] directly), and every circle pixel that GL receives from
  * drawScene(false) inside the window (feedback capture; the markers come
  * first in that capture, so the ones inside the window are skipped). */
-inline Picture sceneOver(const Picture &base, int w, int h, const Color &colour = pointColor)
+inline GlPicture sceneOver(const GlPicture &base, int w, int h, const Color &color = pointColor)
 {
-	Picture p = base;
+	GlPicture p = base;
 	int markersInside = 0;
 	for (int i = 0; i < pointCount; i++) {
 		long long x = static_cast<long long>(points[i].x);
@@ -71,17 +69,18 @@ inline Picture sceneOver(const Picture &base, int w, int h, const Color &colour 
 		markersInside += x >= 0 && x < w && y >= 0 && y < h;
 		for (int dx = -1; dx <= 1; dx++)
 			for (int dy = -1; dy <= 1; dy++)
-				paint(p, w, h, x + dx, y + dy, colour);
+				paint(p, w, h, x + dx, y + dy, color);
 	}
 	std::vector<Vertex2> v = captureVertices([] { drawScene(false); }, 0, 0, w - 1, h - 1);
 	for (size_t i = static_cast<size_t>(markersInside); i < v.size(); i++)
-		paint(p, w, h, v[i].x, v[i].y, colour);
+		paint(p, w, h, v[i].x, v[i].y, color);
 	return p;
 }
 
 /* Pixels of a and b (both w wide) whose colours differ by more than
  * tolerance in some channel; the first few are described in *where. */
-inline int differences(const Picture &a, const Picture &b, int w, int tolerance, std::string *where)
+inline int differences(const GlPicture &a, const GlPicture &b, int w, int tolerance,
+                       std::string *where)
 {
 	if (a.size() != b.size()) {
 		*where = "pictures of different sizes";
@@ -109,9 +108,9 @@ inline int differences(const Picture &a, const Picture &b, int w, int tolerance,
 }
 
 /* The front buffer (what the window shows), like readBackBuffer. */
-inline Picture readFrontBuffer(int w, int h)
+inline GlPicture readFrontBuffer(int w, int h)
 {
-	Picture p(static_cast<size_t>(w) * h * 3);
+	GlPicture p(static_cast<size_t>(w) * h * 3);
 	glReadBuffer(GL_FRONT);
 	glPixelStorei(GL_PACK_ALIGNMENT, 1);
 	glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, p.data());
@@ -146,9 +145,19 @@ inline void paintStripes(int w, int h)
 		fillRect(x, 0, 8, h, (x % 24) / 24.0f, 0.5f + (x % 16) / 40.0f, 0.1f);
 }
 
+/* The points and the fit as the program starts them: no points, no pick,
+ * the circle at (0, 0) with radius 0.  (The window's globals and the drag
+ * are the caller's: startScene sets them all.) */
+inline void resetScene()
+{
+	pointCount = 0;
+	selectedPoint = -1;
+	center[0] = center[1] = radius = 0;
+}
+
 /* The test window current at width x height with the program's projection,
- * and the scene as the program starts it: that window size, no points, no
- * pick, no drag, the circle at (0, 0) with radius 0. */
+ * and the scene as the program starts it: that window size, resetScene, no
+ * drag. */
 inline void startScene(int width, int height)
 {
 	openTestWindow(width, height);
@@ -156,9 +165,7 @@ inline void startScene(int width, int height)
 	windowWidth = width;
 	windowHeight = height;
 	viewportValid = true;
-	pointCount = 0;
-	selectedPoint = -1;
-	center[0] = center[1] = radius = 0;
+	resetScene();
 	mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0); /* no drag left over */
 }
 

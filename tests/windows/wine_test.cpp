@@ -25,6 +25,7 @@
  *   makes no character of Delete, and neither does Wine, so one press is one
  *   deletion.  The tests hold the program to exactly one line per press.
  */
+#include "lines.h"
 #include "session.h"
 
 #include <X11/keysym.h>
@@ -161,20 +162,10 @@ bool fromCrLf(const std::string &out, std::string *lf, std::string *bad)
 	return true;
 }
 
-std::vector<std::string> lines(const std::string &text)
-{
-	std::vector<std::string> out;
-	std::istringstream in(text);
-	std::string line;
-	while (std::getline(in, line))
-		out.push_back(line);
-	return out;
-}
-
 } // namespace
 
 /* A Session whose program is orbelanza.exe under Wine. */
-struct WineTest : Session {
+struct Wine : Session {
 	static void SetUpTestSuite()
 	{
 		std::string why;
@@ -217,12 +208,12 @@ struct WineTest : Session {
 	static std::string prefixProblem;
 };
 
-bool WineTest::prefixReady = false;
-std::string WineTest::prefixProblem;
+bool Wine::prefixReady = false;
+std::string Wine::prefixProblem;
 
 /* DEL: the model deletes too, and the program prints the index in exactly
  * one CR LF line (one press, one deletion). */
-static void deleteOnce(WineTest *t, const std::string &what)
+static void deleteOnce(Wine *t, const std::string &what)
 {
 	size_t from = readOutput(&t->program).size();
 	int index = modelDelete(&t->model);
@@ -239,7 +230,7 @@ static void deleteOnce(WineTest *t, const std::string &what)
 }
 
 /* The window, its title, where Wine puts it, and the start-up report. */
-TEST_F(WineTest, StartsWithItsWindowAndReport)
+TEST_F(Wine, StartsWithItsWindowAndReport)
 {
 	int x, y, w, h;
 	ASSERT_TRUE(windowGeometry(&program, &x, &y, &w, &h));
@@ -283,7 +274,7 @@ TEST_F(WineTest, StartsWithItsWindowAndReport)
  * picks it without a change, a drag moves it with the circle, DEL deletes
  * the picked point and then the last one; every picture equals the model's
  * and a full redraw. */
-TEST_F(WineTest, ClicksPickDragAndDelete)
+TEST_F(Wine, ClicksPickDragAndDelete)
 {
 	const struct {
 		int x, y;
@@ -341,9 +332,9 @@ void PrintTo(const WineKeyCase &c, std::ostream *os)
 	*os << c.name;
 }
 
-struct WineKeyTest : WineTest, ::testing::WithParamInterface<WineKeyCase> {};
+struct WineKey : Wine, ::testing::WithParamInterface<WineKeyCase> {};
 
-TEST_P(WineKeyTest, EndsWithStatusZeroOrChangesNothing)
+TEST_P(WineKey, EndsWithStatusZeroOrChangesNothing)
 {
 	const WineKeyCase &c = GetParam();
 	addPoint(this, 100, 100);
@@ -366,7 +357,7 @@ TEST_P(WineKeyTest, EndsWithStatusZeroOrChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Keys, WineKeyTest,
+        WineKeys, WineKey,
         ::testing::Values(
                 WineKeyCase{"Escape", XK_Escape, {}, true},
                 WineKeyCase{"AltF4", XK_F4, {XK_Alt_L}, true},

@@ -51,8 +51,8 @@ const Case CASES[] = {
          {120, GL_LIMIT - 14}},
 };
 
-struct BigWindow : Session, ::testing::WithParamInterface<int> {
-	BigWindow()
+struct X11BigWindow : Session, ::testing::WithParamInterface<int> {
+	X11BigWindow()
 	{
 		const Case &c = CASES[GetParam()];
 		/* Room for the window at (50, 50), at its first size too. */
@@ -77,7 +77,7 @@ int windowY(const Session *s, const ScenePixel &p)
  * then points near the far edge, one in the undrawn part (it counts for the
  * circle, unseen), a drag of the edge point, DEL, all drawn to the pixel,
  * and the program is still there to quit with ESC. */
-TEST_P(BigWindow, OneUnitStaysOnePixelOverThePartGLDraws)
+TEST_P(X11BigWindow, OneUnitStaysOnePixelOverThePartGLDraws)
 {
 	const Case &c = CASES[GetParam()];
 	size_t from = readOutput(&program).size();
@@ -118,7 +118,7 @@ TEST_P(BigWindow, OneUnitStaysOnePixelOverThePartGLDraws)
 	        << "wait status " << program.exitStatus;
 }
 
-INSTANTIATE_TEST_SUITE_P(PastTheLimit, BigWindow, ::testing::Range(0, 2),
+INSTANTIATE_TEST_SUITE_P(X11BigWindowPastTheLimit, X11BigWindow, ::testing::Range(0, 2),
                          [](const ::testing::TestParamInfo<int> &info) {
 	                         return std::string(CASES[info.param].name);
                          });

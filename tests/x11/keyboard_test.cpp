@@ -31,13 +31,13 @@ void pick(Session *s, int index)
 
 } // namespace
 
-using KeyboardTest = Session;
+using X11Keyboard = Session;
 
 /* Nothing picked: five DELs delete the last point each time and print 4, 3,
  * 2, 1, 0; the circle goes at the DEL that leaves two.  A sixth DEL on the
  * empty list does nothing and prints nothing, and the list really is empty
  * then: a new point gets index 0. */
-TEST_F(KeyboardTest, DelWithNothingPickedDeletesTheLastUntilEmpty)
+TEST_F(X11Keyboard, DelWithNothingPickedDeletesTheLastUntilEmpty)
 {
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
 	for (int i = 4; i >= 0; i--)
@@ -55,7 +55,7 @@ TEST_F(KeyboardTest, DelWithNothingPickedDeletesTheLastUntilEmpty)
 
 /* An add after a pick clears the pick: DEL then deletes the new, last
  * point, not the one picked before. */
-TEST_F(KeyboardTest, DelAfterAnAddDeletesTheAddedPoint)
+TEST_F(X11Keyboard, DelAfterAnAddDeletesTheAddedPoint)
 {
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
 	pick(this, 1);
@@ -68,9 +68,9 @@ TEST_F(KeyboardTest, DelAfterAnAddDeletesTheAddedPoint)
 /* Picking point k (not the last) and DEL deletes k, the later points move
  * down in order, and DEL keeps deleting at k while points follow it, then
  * the last one; which point vanishes at each step shows the order. */
-struct DeletePickedTest : Session, ::testing::WithParamInterface<int> {};
+struct X11KeyboardDeletePicked : Session, ::testing::WithParamInterface<int> {};
 
-TEST_P(DeletePickedTest, RepeatedDelDeletesAtThePickedIndex)
+TEST_P(X11KeyboardDeletePicked, RepeatedDelDeletesAtThePickedIndex)
 {
 	int k = GetParam();
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
@@ -85,10 +85,11 @@ TEST_P(DeletePickedTest, RepeatedDelDeletesAtThePickedIndex)
 	EXPECT_EQ(program.out.compare(from, twice.size(), twice), 0) << program.out.substr(from);
 }
 
-INSTANTIATE_TEST_SUITE_P(NotTheLast, DeletePickedTest, ::testing::Values(0, 1, 3));
+INSTANTIATE_TEST_SUITE_P(X11KeyboardNotTheLast, X11KeyboardDeletePicked,
+                         ::testing::Values(0, 1, 3));
 
 /* Picking the last of five: DEL three times prints 4, 3, 2. */
-TEST_F(KeyboardTest, PickingTheLastThenDelThriceDeletesFourThreeTwo)
+TEST_F(X11Keyboard, PickingTheLastThenDelThriceDeletesFourThreeTwo)
 {
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
 	pick(this, 4);
@@ -102,7 +103,7 @@ TEST_F(KeyboardTest, PickingTheLastThenDelThriceDeletesFourThreeTwo)
 /* A DEL that leaves two points erases the circle and fits nothing, and the
  * one that left three refitted: when a collinear third point makes the fit
  * fail, the circle drawn is the one of the three. */
-TEST_F(KeyboardTest, DelDownToTwoKeepsTheLastFittedCircle)
+TEST_F(X11Keyboard, DelDownToTwoKeepsTheLastFittedCircle)
 {
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
 	ASSERT_NO_FATAL_FAILURE(deleteAndExpect(this, "to four"));
@@ -112,7 +113,7 @@ TEST_F(KeyboardTest, DelDownToTwoKeepsTheLastFittedCircle)
 	/* Points (240, 80) and (340, 160) remain; (440, 240) lies on their line. */
 	addPoint(this, 440, 240);
 	long long cx, cy, r;
-	ASSERT_FALSE(referenceFit(model.points, &cx, &cy, &r));
+	ASSERT_FALSE(programFit(model.points, &cx, &cy, &r));
 	EXPECT_EQ(model.cx, three.cx);
 	EXPECT_EQ(model.cy, three.cy);
 	EXPECT_EQ(model.r, three.r);
@@ -122,7 +123,7 @@ TEST_F(KeyboardTest, DelDownToTwoKeepsTheLastFittedCircle)
 /* DEL while dragging: the drag goes on with the point that moved into the
  * picked index; after deleting the last point, motion changes nothing; and
  * DEL until empty during a drag leaves the program sound. */
-TEST_F(KeyboardTest, DelDuringADragKeepsDraggingTheIndex)
+TEST_F(X11Keyboard, DelDuringADragKeepsDraggingTheIndex)
 {
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
 	const ScenePixel p1 = model.points[1];
@@ -182,11 +183,11 @@ void PrintTo(const Chord &chord, std::ostream *os)
 	*os << chord.name;
 }
 
-struct ExitKeyTest : Session, ::testing::WithParamInterface<Chord> {};
+struct X11KeyboardExitKey : Session, ::testing::WithParamInterface<Chord> {};
 
 /* ESC alone and Alt+F4 end the process at once with status 0; standard
  * output up to then is complete. */
-TEST_P(ExitKeyTest, EndsTheProcessWithStatusZero)
+TEST_P(X11KeyboardExitKey, EndsTheProcessWithStatusZero)
 {
 	const Chord &chord = GetParam();
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
@@ -198,7 +199,7 @@ TEST_P(ExitKeyTest, EndsTheProcessWithStatusZero)
 	EXPECT_NE(program.out.find("Borrado el punto 4\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ExitKeyTest,
+INSTANTIATE_TEST_SUITE_P(X11KeyboardKeys, X11KeyboardExitKey,
                          ::testing::Values(Chord{"Escape", XK_Escape, {}},
                                            Chord{"AltF4", XK_F4, {XK_Alt_L}}),
                          [](const ::testing::TestParamInfo<Chord> &info) {
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ExitKeyTest,
  * whose line proves the chord was delivered and handled first (events are
  * handled in order) and that the scene was untouched.  Ctrl+Alt+F4 needs a
  * server that lets the chord through: checked first. */
-TEST_F(KeyboardTest, EscAndF4WithOtherModifiersDoNothing)
+TEST_F(X11Keyboard, EscAndF4WithOtherModifiersDoNothing)
 {
 	ASSERT_TRUE(chordReachesClients(&server, XK_F4, {XK_Control_L, XK_Alt_L}))
 	        << "this X server swallows Ctrl+Alt+F4";
@@ -246,7 +247,7 @@ TEST_F(KeyboardTest, EscAndF4WithOtherModifiersDoNothing)
  * keys and the modifier keys by themselves change nothing and print
  * nothing.  A point is picked first: the DEL at the end must still delete
  * it, so no key touched the selection or the list. */
-TEST_F(KeyboardTest, OtherKeysChangeNothing)
+TEST_F(X11Keyboard, OtherKeysChangeNothing)
 {
 	ASSERT_NO_FATAL_FAILURE(addFive(this));
 	pick(this, 2);

@@ -6,12 +6,12 @@
 
 #include <X11/keysym.h>
 
-using MouseTest = Session;
+using X11Mouse = Session;
 
 /* One and two points are markers only, the third brings the circle, every
  * further point redraws it from the new fit; each picture is both the
  * incremental one and what a full redraw gives, and clicks print nothing. */
-TEST_F(MouseTest, ClicksAddMarkersThenTheCircleFollowsEveryNewPoint)
+TEST_F(X11Mouse, ClicksAddMarkersThenTheCircleFollowsEveryNewPoint)
 {
 	size_t outSize = readOutput(&program).size();
 	const struct {
@@ -40,7 +40,7 @@ TEST_F(MouseTest, ClicksAddMarkersThenTheCircleFollowsEveryNewPoint)
 /* Offsets (dx, dy) in scene units (y up) from a point: a press within
  * city-block distance 5 picks it, one farther away adds a point.  A pick
  * alone changes nothing; the drag that follows shows which point it picked. */
-TEST_F(MouseTest, PressesWithinFivePickAndFartherOnesAdd)
+TEST_F(X11Mouse, PressesWithinFivePickAndFartherOnesAdd)
 {
 	const struct {
 		int dx, dy;
@@ -78,7 +78,7 @@ TEST_F(MouseTest, PressesWithinFivePickAndFartherOnesAdd)
 
 /* Two points both in reach of a press: the lower index wins, even when the
  * press is nearer the other one. */
-TEST_F(MouseTest, OfTwoPointsInReachTheLowerIndexIsPicked)
+TEST_F(X11Mouse, OfTwoPointsInReachTheLowerIndexIsPicked)
 {
 	addPoint(this, 200, 200);
 	addPoint(this, 206, 200); /* distance 6: added, not picked */
@@ -108,7 +108,7 @@ TEST_F(MouseTest, OfTwoPointsInReachTheLowerIndexIsPicked)
 
 /* Middle and right buttons, pressed and released, on empty places and on
  * points, do nothing, also in the middle of a drag, which goes on. */
-TEST_F(MouseTest, MiddleAndRightButtonsDoNothingAlsoDuringADrag)
+TEST_F(X11Mouse, MiddleAndRightButtonsDoNothingAlsoDuringADrag)
 {
 	addPoint(this, 100, 100);
 	addPoint(this, 300, 120);
@@ -157,7 +157,7 @@ TEST_F(MouseTest, MiddleAndRightButtonsDoNothingAlsoDuringADrag)
 /* Every motion event moves the point and the circle, also past the window's
  * edges (stored as they come, drawn clipped) and back; after the release,
  * motion moves nothing. */
-TEST_F(MouseTest, DragMovesPointAndCircleOnEveryMotionAlsoPastTheEdge)
+TEST_F(X11Mouse, DragMovesPointAndCircleOnEveryMotionAlsoPastTheEdge)
 {
 	addPoint(this, 140, 200);
 	addPoint(this, 340, 200);
@@ -194,7 +194,7 @@ TEST_F(MouseTest, DragMovesPointAndCircleOnEveryMotionAlsoPastTheEdge)
  * two points left after a deletion, a drag runs no fit that could change
  * the circle: when a collinear third point then makes the fit fail, the
  * circle drawn is still the one fitted before the deletion. */
-TEST_F(MouseTest, DraggingWithFewerThanThreePointsFitsNothing)
+TEST_F(X11Mouse, DraggingWithFewerThanThreePointsFitsNothing)
 {
 	addPoint(this, 100, 200);
 	movePointer(&program, 100, 200);
@@ -223,8 +223,7 @@ TEST_F(MouseTest, DraggingWithFewerThanThreePointsFitsNothing)
 	SceneModel before = model;
 	addPoint(this, 420, 210);
 	long long cx, cy, r;
-	ASSERT_FALSE(referenceFit(model.points, &cx, &cy, &r))
-	        << "the third point must be collinear";
+	ASSERT_FALSE(programFit(model.points, &cx, &cy, &r)) << "the third point must be collinear";
 	EXPECT_EQ(model.r, before.r);
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "collinear third point: old circle"));
 }
@@ -233,7 +232,7 @@ TEST_F(MouseTest, DraggingWithFewerThanThreePointsFitsNothing)
  * lands: one visible row at the top, three at the bottom).  After a resize
  * the points keep their distance from the bottom edge and presses use the
  * new height. */
-TEST_F(MouseTest, RowsMapToHeightAndOneAndResizeKeepsDistanceFromBottom)
+TEST_F(X11Mouse, RowsMapToHeightAndOneAndResizeKeepsDistanceFromBottom)
 {
 	addPoint(this, 100, 0);
 	addPoint(this, 200, 359);
@@ -279,7 +278,7 @@ TEST_F(MouseTest, RowsMapToHeightAndOneAndResizeKeepsDistanceFromBottom)
 /* 500 points fill the array; a press that hits nothing then does nothing
  * (the next DEL names index 499, so nothing was stored beyond), a press on
  * a point still picks, and after a deletion a press adds again. */
-TEST_F(MouseTest, AtFiveHundredPointsAPressOnNothingDoesNothing)
+TEST_F(X11Mouse, AtFiveHundredPointsAPressOnNothingDoesNothing)
 {
 	for (int i = 0; i < 500; i++) {
 		int x = 40 + 8 * (i % 50), y = 100 + 8 * (i / 50);

@@ -62,7 +62,7 @@ static std::string scratchPath(const char *name)
 	       std::to_string(getpid()) + ".png";
 }
 
-TEST(Screenshot, WritesThePictureTheReadmeShows)
+TEST(X11Screenshot, WritesThePictureTheReadmeShows)
 {
 	std::string path = scratchPath("orbelanza-screenshot");
 	ASSERT_EQ(runTool(path), 0);
@@ -95,7 +95,7 @@ TEST(Screenshot, WritesThePictureTheReadmeShows)
 /* A picture that cannot be put in place (the path names a folder, so the
  * final rename fails after the PNG was written) fails the run and leaves
  * no half-made file behind. */
-TEST(Screenshot, AFailedWriteLeavesNoFile)
+TEST(X11Screenshot, AFailedWriteLeavesNoFile)
 {
 	std::string dir = scratchPath("orbelanza-screenshot-folder");
 	ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);

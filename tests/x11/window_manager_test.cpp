@@ -14,8 +14,8 @@
 
 namespace {
 
-struct UnderOpenbox : Session {
-	UnderOpenbox()
+struct X11WindowManager : Session {
+	X11WindowManager()
 	{
 		windowManager = true;
 	}
@@ -33,7 +33,7 @@ std::string hexId(unsigned long window)
 /* The frame is where the program asked its window to be; the client area
  * lies inside it by the borders the manager reports, at the program's size.
  * Clicks, a drag and DEL there give the model's pictures. */
-TEST_F(UnderOpenbox, WindowInItsFrameTakesClicksADragAndDel)
+TEST_F(X11WindowManager, WindowInItsFrameTakesClicksADragAndDel)
 {
 	unsigned long frame;
 	int fx, fy, fw, fh;
@@ -74,7 +74,7 @@ TEST_F(UnderOpenbox, WindowInItsFrameTakesClicksADragAndDel)
 
 /* wmctrl -c asks the manager to close the window; the manager sends
  * WM_DELETE_WINDOW, and the program ends with status 0, printing nothing. */
-TEST_F(UnderOpenbox, CloseThroughTheManagerEndsWithStatusZero)
+TEST_F(X11WindowManager, CloseThroughTheManagerEndsWithStatusZero)
 {
 	addPoint(this, 200, 200);
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "one point"));

@@ -2,23 +2,13 @@
  * The real program's window and console at start-up and on a resize, and
  * the numbers of the start-up report.
  */
+#include "lines.h"
 #include "session.h"
 
 #include <GL/gl.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <vector>
-
-static std::vector<std::string> lines(const std::string &text)
-{
-	std::vector<std::string> out;
-	std::istringstream in(text);
-	std::string line;
-	while (std::getline(in, line))
-		out.push_back(line);
-	return out;
-}
 
 static bool isDecimal(const std::string &s)
 {
@@ -33,12 +23,12 @@ static bool isDecimal(const std::string &s)
 	return true;
 }
 
-using WindowTest = Session;
+using X11Window = Session;
 
 /* Placement, size and title of the window (no window manager moves it), the
  * nineteen-line report and the first reshape line, nothing else, and a frame
  * cleared to the background (SetUp waited for it). */
-TEST_F(WindowTest, StartsWithItsWindowReportAndClearedFrame)
+TEST_F(X11Window, StartsWithItsWindowReportAndClearedFrame)
 {
 	int x, y, w, h;
 	ASSERT_TRUE(windowGeometry(&program, &x, &y, &w, &h));
@@ -94,7 +84,7 @@ TEST_F(WindowTest, StartsWithItsWindowReportAndClearedFrame)
 /* A resize of the real window prints its line and the program redraws the
  * whole, larger or smaller, window (a stale projection or a viewport left at
  * the old size would leave part of it red after the forced redraw). */
-TEST_F(WindowTest, ResizePrintsReshapeAndRedrawsTheWholeWindow)
+TEST_F(X11Window, ResizePrintsReshapeAndRedrawsTheWholeWindow)
 {
 	const struct {
 		int w, h;
@@ -134,7 +124,7 @@ static std::string preloadAsanOptions()
 /* The colour lines give the window's own channel sizes: on a 24-bit screen
  * 8, 8, 8; on a 16-bit one 5, 6, 5, where a line that asked for another
  * channel shows.  Double-buffered on both. */
-TEST(StartupReport, ColourBitsAreTheScreensOwn)
+TEST(X11WindowStartupReport, ColorBitsAreTheScreensOwn)
 {
 	const struct {
 		int depth;
@@ -164,7 +154,7 @@ TEST(StartupReport, ColourBitsAreTheScreensOwn)
  * So the GL is made to answer every name of the report with its own value
  * (report_probe), and each line must show the value of the name it
  * carries. */
-TEST(StartupReport, EachLineQueriesTheNameItCarries)
+TEST(X11WindowStartupReport, EachLineQueriesTheNameItCarries)
 {
 	const struct {
 		const char *name;

@@ -996,7 +996,7 @@ static long long roundAway(double v)
 	return static_cast<long long>(v > 0 ? v + 0.5 : v - 0.5);
 }
 
-bool referenceFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy, long long *r)
+bool programFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy, long long *r)
 {
 	if (points.size() < 3)
 		return false;
@@ -1022,7 +1022,7 @@ bool referenceFit(const std::vector<ScenePixel> &points, long long *cx, long lon
 void modelRefit(SceneModel *model)
 {
 	if (model->points.size() > 2)
-		referenceFit(model->points, &model->cx, &model->cy, &model->r);
+		programFit(model->points, &model->cx, &model->cy, &model->r);
 }
 
 void modelAdd(SceneModel *model, long long x, long long y)

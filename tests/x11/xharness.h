@@ -10,9 +10,9 @@
  * safe to call twice.  Children get SIGKILL when the test process dies, so
  * nothing outlives a crashed or timed-out test.
  *
- * Pictures are RGB, top row first, as X delivers them.  Pixel comparisons use
- * a colour distance (GL points erased in the background colour may come out
- * one step per channel off the clear colour).
+ * Pictures are RGB, top row first, as X delivers them (the in-process
+ * tests' GlPicture is GL's, bottom row first).  Pixel comparisons use a color
+ * distance, COLOR_TOLERANCE (color_tolerance.h says why).
  *
  * X errors on the harness's connection (for instance a window that went away
  * with its process) are recorded, not fatal: the call that met one reports
@@ -27,6 +27,8 @@
  */
 #ifndef ORBELANZA_XHARNESS_H
 #define ORBELANZA_XHARNESS_H
+
+#include "color_tolerance.h"
 
 #include <sys/types.h>
 
@@ -183,7 +185,7 @@ Picture grabWindow(Program *program);
 Picture grabWindowRegion(Program *program, int column, int row, int width, int height);
 Rgb pixelAt(const Picture &picture, int column, int row); /* row top-down */
 /* No channel farther apart than tolerance. */
-bool sameColor(Rgb a, Rgb b, int tolerance = 3);
+bool sameColor(Rgb a, Rgb b, int tolerance = COLOR_TOLERANCE);
 
 /* Scene points (x, y) as the program stores them (y up, origin bottom left)
  * and the drawn circle's pixels, rendered the way the program draws them:
@@ -202,12 +204,13 @@ Picture modelPicture(int width, int height, const std::vector<ScenePixel> &point
  * wide. */
 std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r, int width,
                                               int height);
-/* What the program draws for these points: with three or more, fitSphere on
- * them; on success *cx, *cy, *r get the centre and radius rounded halves
- * away from zero, and true is returned.  (The caller keeps the last
- * successful fit when it fails, as the program does.) */
-bool referenceFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy,
-                  long long *r);
+/* The program's own fit of these points, to draw what the program draws:
+ * with three or more, the product's fitSphere on them (not an independent
+ * reference: the fit is tested against one in fit_test); on success *cx,
+ * *cy, *r get the center and radius rounded halves away from zero, and true
+ * is returned.  (The caller keeps the last successful fit when it fails, as
+ * the program does.) */
+bool programFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy, long long *r);
 
 /* The program's scene as the tests expect it, kept alongside the real one:
  * the points, the selection and the last successful fit (initially centre
@@ -230,7 +233,7 @@ Picture scenePicture(const SceneModel &model, int width, int height);
 
 /* Number of pixels farther than tolerance (max channel difference) apart;
  * different sizes count as all differing. */
-long countDifferences(const Picture &a, const Picture &b, int tolerance = 3);
+long countDifferences(const Picture &a, const Picture &b, int tolerance = COLOR_TOLERANCE);
 /* Polls grabWindow until it matches expected (no differing pixel), then
  * checks it once more after settleMs; false on timeout.  *last gets the
  * final grab. */

@@ -42,7 +42,7 @@ static Vertices walkInside(long long cx, long long cy, long long r, long long le
  * 441 * 220 * 221 / 2 = 1.07 * 10^7. */
 static const Point TRIANGLE[3] = {{20, 100}, {461, 102}, {240, 101}};
 
-class SceneCircle : public testing::Test {
+class EditCircle : public testing::Test {
       protected:
 	void SetUp() override
 	{
@@ -92,7 +92,7 @@ static bool near(const unsigned char *p, const Color &c)
 	return true;
 }
 
-TEST_F(SceneCircle, NearlyCollinearPointsGiveAHugeRadius)
+TEST_F(EditCircle, NearlyCollinearPointsGiveAHugeRadius)
 {
 	EXPECT_GT(radius, 1e6);
 	EXPECT_LT(radius, 1e8);
@@ -101,7 +101,7 @@ TEST_F(SceneCircle, NearlyCollinearPointsGiveAHugeRadius)
 		EXPECT_NEAR(std::hypot(p.x - center[0], p.y - center[1]), radius, 1.0);
 }
 
-TEST_F(SceneCircle, WindowShowsExactlyTheClippedWalkAndTheMarkers)
+TEST_F(EditCircle, WindowShowsExactlyTheClippedWalkAndTheMarkers)
 {
 	ASSERT_GT(radius, 1e6);
 	clear();
@@ -136,7 +136,7 @@ TEST_F(SceneCircle, WindowShowsExactlyTheClippedWalkAndTheMarkers)
 /* The cost: the three markers and the walk's vertices inside the window and
  * its one-pixel margin, nothing more -- about as many as a circle that fits
  * the window sends, where the full walk would send 8 * 0.71 r. */
-TEST_F(SceneCircle, SendsOnlyThePixelsThatReachTheWindow)
+TEST_F(EditCircle, SendsOnlyThePixelsThatReachTheWindow)
 {
 	ASSERT_GT(radius, 1e6);
 	Vertices v = sent(false);
@@ -155,7 +155,7 @@ TEST_F(SceneCircle, SendsOnlyThePixelsThatReachTheWindow)
 
 /* The edit cycle's erase retraces the last drawing, also after the window
  * changed size in between (the new size must not change what is erased). */
-TEST_F(SceneCircle, EraseRetracesTheLastDrawingAfterAResize)
+TEST_F(EditCircle, EraseRetracesTheLastDrawingAfterAResize)
 {
 	ASSERT_GT(radius, 1e6);
 	clear();
@@ -182,7 +182,7 @@ TEST_F(SceneCircle, EraseRetracesTheLastDrawingAfterAResize)
 /* Fitted values no integer circle describes, and values beyond the 32-bit
  * range: the markers are drawn, no undefined behaviour (sanitizer build), no
  * hang, no GL error; beyond 2^53 or non-finite, no circle at all. */
-TEST_F(SceneCircle, ExtremeFittedValues)
+TEST_F(EditCircle, ExtremeFittedValues)
 {
 	const double inf = std::numeric_limits<double>::infinity();
 	const double nan = std::numeric_limits<double>::quiet_NaN();
