@@ -4,7 +4,8 @@
 orbelanza_test(raster_walk_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_walk_test.cpp
                LIBS raster gltest)
 # The clipped walk: equal to the filtered full walk, vertex for vertex, over
-# random circles (GL's own drawCircle and an independent CPU walk as the
-# reference), its contract at the edges, and its output bound.
+# random circles (both the product's own drawCircle through GL and the
+# independent reference walk of support/), its contract at the edges, and
+# its output bound.
 orbelanza_test(raster_clip_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_clip_test.cpp
                LIBS raster gltest)
