@@ -1,0 +1,156 @@
+/*
+ * The desktop entry and its icons.  The committed icons must be what
+ * scripts/icon draws from the program's colours now (a change of colour in
+ * edit/scene.cpp, or of the script, that leaves them stale fails here: run
+ * scripts/icon), and the entry must pass desktop-file-validate without a
+ * word and name the program and the icon that are installed.
+ */
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static const std::string SOURCE = ORBELANZA_SOURCE_DIR;
+
+struct Rgba8Image {
+	int width = 0, height = 0;
+	std::vector<unsigned char> rgba; /* 4 bytes a pixel, top row first */
+};
+
+static bool readPng(const std::string &path, Rgba8Image *out, std::string *error)
+{
+	png_image image = {};
+	image.version = PNG_IMAGE_VERSION;
+	if (!png_image_begin_read_from_file(&image, path.c_str())) {
+		*error = image.message;
+		return false;
+	}
+	image.format = PNG_FORMAT_RGBA;
+	out->width = static_cast<int>(image.width);
+	out->height = static_cast<int>(image.height);
+	out->rgba.assign(PNG_IMAGE_SIZE(image), 0);
+	if (!png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr)) {
+		*error = image.message;
+		png_image_free(&image);
+		return false;
+	}
+	return true;
+}
+
+static std::string readFile(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+/* Runs a shell command, bounded; its exit status (-1 if it did not exit),
+ * with what it wrote to either output in *output. */
+static int run(const std::string &command, std::string *output)
+{
+	std::string full = "timeout -k 5 120 " + command + " 2>&1";
+	FILE *p = popen(full.c_str(), "r");
+	if (!p)
+		return -1;
+	output->clear();
+	char buf[512];
+	size_t got;
+	while ((got = fread(buf, 1, sizeof buf, p)) > 0)
+		output->append(buf, got);
+	int status = pclose(p);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static bool have(const char *tool)
+{
+	std::string out;
+	return run(std::string("sh -c 'command -v ") + tool + "'", &out) == 0;
+}
+
+static int maxChannelDistance(const Rgba8Image &a, const Rgba8Image &b, size_t pixel)
+{
+	int d = 0;
+	for (int k = 0; k < 4; k++)
+		d = std::max(d, std::abs(a.rgba[4 * pixel + k] - b.rgba[4 * pixel + k]));
+	return d;
+}
+
+TEST(Desktop, CommittedIconsAreTheScriptsOutput)
+{
+	if (!have("rsvg-convert"))
+		GTEST_SKIP() << "rsvg-convert missing (scripts/test installs librsvg2-bin)";
+	char tmpl[] = "/tmp/orbelanza-icon-XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	std::string dir = tmpl, output;
+	int status = run("bash '" + SOURCE + "/scripts/icon' '" + dir + "'", &output);
+	std::string svg = readFile(dir + "/orbelanza.svg");
+	Rgba8Image drawn, committed;
+	std::string error;
+	bool read = readPng(dir + "/orbelanza.png", &drawn, &error);
+	run("rm -rf '" + dir + "'", &output);
+	ASSERT_EQ(status, 0) << output;
+
+	EXPECT_EQ(svg, readFile(SOURCE + "/desktop/orbelanza.svg"))
+	        << "desktop/orbelanza.svg is stale: run scripts/icon";
+	ASSERT_TRUE(read) << error;
+	ASSERT_TRUE(readPng(SOURCE + "/desktop/orbelanza.png", &committed, &error)) << error;
+	ASSERT_EQ(drawn.width, 48);
+	ASSERT_EQ(drawn.height, 48);
+	ASSERT_EQ(committed.width, 48);
+	ASSERT_EQ(committed.height, 48);
+	/* Pixels, not bytes: another renderer version may smooth the edges one
+	 * step apart, or compress differently. */
+	long differ = 0;
+	for (size_t i = 0; i < 48 * 48; i++)
+		differ += maxChannelDistance(drawn, committed, i) > 2;
+	EXPECT_EQ(differ, 0) << "desktop/orbelanza.png is stale: run scripts/icon";
+
+	/* The program's colours, 8 bits a channel as GL stores them: the
+	 * background inside the circle, the ink at a point's marker. */
+	auto pixel = [&](int x, int y) {
+		const unsigned char *p = &committed.rgba[4 * (static_cast<size_t>(y) * 48 + x)];
+		return std::vector<int>{p[0], p[1], p[2], p[3]};
+	};
+	EXPECT_EQ(pixel(24, 24), (std::vector<int>{217, 230, 242, 255}));
+	EXPECT_EQ(pixel(36, 15), (std::vector<int>{26, 51, 77, 255}));
+}
+
+/* desktop-file-validate says nothing about the entry; it starts the
+ * installed program by its name, with the installed icon's name, from the
+ * menu and not in a terminal. */
+TEST(Desktop, EntryIsValidAndNamesTheProgramAndIcon)
+{
+	std::string entry = SOURCE + "/desktop/orbelanza.desktop";
+	std::string text = readFile(entry);
+	ASSERT_FALSE(text.empty());
+	auto line = [&](const std::string &key) {
+		std::string prefix = "\n" + key + "=";
+		size_t at = text.find(prefix);
+		if (at == std::string::npos)
+			return std::string("(missing)");
+		at += prefix.size();
+		return text.substr(at, text.find('\n', at) - at);
+	};
+	EXPECT_EQ(line("Exec"), "orbelanza");
+	EXPECT_EQ(line("Icon"), "orbelanza"); /* desktop/orbelanza.svg and .png */
+	EXPECT_EQ(line("Terminal"), "false");
+	EXPECT_EQ(line("Categories"), "Education;Math;");
+
+	if (!have("desktop-file-validate"))
+		GTEST_SKIP() << "desktop-file-validate missing (scripts/test installs "
+		                "desktop-file-utils)";
+	std::string output;
+	EXPECT_EQ(run("desktop-file-validate '" + entry + "'", &output), 0) << output;
+	EXPECT_EQ(output, "");
+}
