@@ -113,7 +113,7 @@ TEST(Desktop, CommittedIconsAreTheScriptsOutput)
 	 * step apart, or compress differently. */
 	long differ = 0;
 	for (size_t i = 0; i < 48 * 48; i++)
-		differ += maxChannelDistance(drawn, committed, i) > 2;
+		differ += maxChannelDistance(drawn, committed, i) > 1;
 	EXPECT_EQ(differ, 0) << "desktop/orbelanza.png is stale: run scripts/icon";
 
 	/* The program's colours, 8 bits a channel as GL stores them: the
