@@ -89,10 +89,11 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xkb-data x11-xkb-utils
 # the commands, wine64 the 64-bit loader).
 WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64 dpkg-dev)
 WINDOWS_TEST_PACKAGES=(wine wine64)
-# What building and checking the Debian package and the desktop files need
-# (scripts/package, scripts/icon): dpkg-shlibdeps, lintian, the desktop
-# entry's validator, the SVG renderer, file(1) for the binary's form.
-PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils librsvg2-bin file gzip)
+# What building and checking the Debian package, the Windows zip and the
+# desktop files need (scripts/package, scripts/icon): dpkg-shlibdeps,
+# lintian, the desktop entry's validator, the SVG renderer, file(1) for the
+# binary's form, zip and unzip.
+PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils librsvg2-bin file gzip zip unzip)
 }
 
 # ---- builds ---------------------------------------------------------------
