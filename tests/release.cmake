@@ -1,13 +1,13 @@
 # What a user and a packager meet before the window: the command line's
 # --help and --version (the real program, with and without a display, the
 # latter a private Xvfb), and the desktop entry with its icons.
-orbelanza_test(command_line_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/command_line_test.cpp
+orbelanza_test(command_line_test ${CMAKE_CURRENT_SOURCE_DIR}/release/command_line_test.cpp
                LIBS xharness)
 target_compile_definitions(command_line_test PRIVATE ORBELANZA_VERSION="${PROJECT_VERSION}")
 
 find_package(PNG QUIET)
 if(PNG_FOUND)
-  orbelanza_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/desktop_test.cpp LIBS PNG::PNG)
+  orbelanza_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/release/desktop_test.cpp LIBS PNG::PNG)
   target_compile_definitions(desktop_test PRIVATE ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 else()
   message(STATUS "libpng not found: the icon check is left out (scripts/test installs it)")

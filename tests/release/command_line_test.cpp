@@ -179,7 +179,7 @@ static void expectAnswered(const Answered &c, const char *display)
 
 /* No display at all, and one named that no server answers: either way
  * glutInit would end the program with status 1. */
-TEST(CommandLine, HelpAndVersionNeedNoDisplay)
+TEST(ReleaseCommandLine, HelpAndVersionNeedNoDisplay)
 {
 	for (const Answered &c : ANSWERED) {
 		expectAnswered(c, nullptr);
@@ -190,7 +190,7 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay)
 /* With a working display the answer is the same, and the program creates
  * no window: the harness watches the root window for any child created or
  * mapped while the program ran. */
-TEST(CommandLine, HelpAndVersionOpenNoWindow)
+TEST(ReleaseCommandLine, HelpAndVersionOpenNoWindow)
 {
 	XServer server;
 	ASSERT_TRUE(startXServer(&server, 640, 480, false)) << "Xvfb did not start";
@@ -220,7 +220,7 @@ static const char *const NOT_ANSWERED[] = {
 
 /* Without a display each one ends as the program without arguments does:
  * GLUT's error, status 1, nothing on standard output. */
-TEST(CommandLine, OtherArgumentsStillGoToGlut)
+TEST(ReleaseCommandLine, OtherArgumentsStillGoToGlut)
 {
 	RunResult plain = runProgram({}, nullptr);
 	ASSERT_TRUE(plain.ended);
@@ -238,7 +238,7 @@ TEST(CommandLine, OtherArgumentsStillGoToGlut)
 
 /* With a display each one opens the window as usual: the start-up report
  * and the first reshape line come, and the program keeps running. */
-TEST(CommandLine, OtherArgumentsStillOpenTheWindow)
+TEST(ReleaseCommandLine, OtherArgumentsStillOpenTheWindow)
 {
 	XServer server;
 	ASSERT_TRUE(startXServer(&server, 1280, 1024, false)) << "Xvfb did not start";

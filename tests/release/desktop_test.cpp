@@ -86,7 +86,7 @@ static int maxChannelDistance(const Rgba8Image &a, const Rgba8Image &b, size_t p
 	return d;
 }
 
-TEST(Desktop, CommittedIconsAreTheScriptsOutput)
+TEST(ReleaseDesktop, CommittedIconsAreTheScriptsOutput)
 {
 	if (!have("rsvg-convert"))
 		GTEST_SKIP() << "rsvg-convert missing (scripts/test installs librsvg2-bin)";
@@ -129,7 +129,7 @@ TEST(Desktop, CommittedIconsAreTheScriptsOutput)
 /* desktop-file-validate says nothing about the entry; it starts the
  * installed program by its name, with the installed icon's name, from the
  * menu and not in a terminal. */
-TEST(Desktop, EntryIsValidAndNamesTheProgramAndIcon)
+TEST(ReleaseDesktop, EntryIsValidAndNamesTheProgramAndIcon)
 {
 	std::string entry = SOURCE + "/desktop/orbelanza.desktop";
 	std::string text = readFile(entry);
