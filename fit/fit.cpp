@@ -129,42 +129,36 @@ bool orientationNonZero(const double *a, const double *b, bool abSmallWhole, con
 		double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 		return cross != 0.0;
 	}
-	if (!(inExactRange(c[0]) && inExactRange(c[1])))
-		return false; /* a, b: checked */
-	return orientationNonZeroExact(a, b, c);
+	return orientationNonZeroExact(a, b, c); /* all three in the exact range */
 }
 
 /* A planar set is a circle's only if some three of its points are certainly
- * not collinear.  Anchor on point 0 and the first point that differs from it
- * in a way the exact test can use; the set lies on one line exactly when
- * every point is collinear with these two, so the scan may stop at the
- * first point found off their line.  Points that cannot be certified (NaN,
- * infinite, out of range) never serve: without three certified points the
- * set is treated as degenerate. */
+ * not collinear.  Points that cannot be certified (NaN, infinite, out of
+ * range) never serve, wherever they stand, so the scan skips them: anchor on
+ * the first certifiable point and the first certifiable point after it that
+ * differs from it; the certifiable points lie on one line exactly when every
+ * one of them is collinear with these two, so the scan may stop at the first
+ * point found off their line.  Without three certified points the set is
+ * treated as degenerate. */
 bool certainlyNotCollinear(int count, const double *coords)
 {
-	if (count < 3)
-		return false;
-	const double *anchor = coords;
-	if (!inExactRange(anchor[0]) || !inExactRange(anchor[1]))
-		return false;
-	int second = 1;
-	while (second < count) {
-		const double *p = coords + 2 * static_cast<std::size_t>(second);
-		if (inExactRange(p[0]) && inExactRange(p[1]) &&
-		    (p[0] != anchor[0] || p[1] != anchor[1]))
-			break;
-		++second;
-	}
-	if (second >= count)
-		return false;
-	const double *other = coords + 2 * static_cast<std::size_t>(second);
-	const bool smallWhole = isSmallWhole(anchor[0]) && isSmallWhole(anchor[1]) &&
-	                        isSmallWhole(other[0]) && isSmallWhole(other[1]);
-	for (int i = second + 1; i < count; ++i) {
+	const double *anchor = nullptr, *other = nullptr;
+	bool smallWhole = false;
+	for (int i = 0; i < count; ++i) {
 		const double *p = coords + 2 * static_cast<std::size_t>(i);
-		if (orientationNonZero(anchor, other, smallWhole, p))
+		if (!inExactRange(p[0]) || !inExactRange(p[1]))
+			continue;
+		if (anchor == nullptr) {
+			anchor = p;
+		} else if (other == nullptr) {
+			if (p[0] == anchor[0] && p[1] == anchor[1])
+				continue;
+			other = p;
+			smallWhole = isSmallWhole(anchor[0]) && isSmallWhole(anchor[1]) &&
+			             isSmallWhole(other[0]) && isSmallWhole(other[1]);
+		} else if (orientationNonZero(anchor, other, smallWhole, p)) {
 			return true;
+		}
 	}
 	return false;
 }
