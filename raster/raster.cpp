@@ -109,18 +109,22 @@ void drawCircleThrough(int cx, int cy, int px, int py)
 {
 	int64_t dx = static_cast<int64_t>(px) - cx;
 	int64_t dy = static_cast<int64_t>(py) - cy;
-	int64_t dd = dx * dx + dy * dy; /* below 2^33 while both fit in int */
-	if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX &&
-	    dx * dx <= INT32_MAX && dy * dy <= INT32_MAX && dd <= INT32_MAX) {
+	/* Each difference lies within +-(2^32 - 1), so a square can reach
+	 * 2^64 - 2^33 + 1, beyond int64_t, and the sum of two needs 65 bits:
+	 * the squared distance is formed in 128 bits, as magnitudes. */
+	uint64_t ax = dx < 0 ? -static_cast<uint64_t>(dx) : static_cast<uint64_t>(dx);
+	uint64_t ay = dy < 0 ? -static_cast<uint64_t>(dy) : static_cast<uint64_t>(dy);
+	unsigned __int128 n =
+	        static_cast<unsigned __int128>(ax) * ax + static_cast<unsigned __int128>(ay) * ay;
+	if (n <= INT32_MAX) {
+		/* Then both differences are at most 46340 and the int arithmetic
+		 * holds: the documented path. */
 		int ix = static_cast<int>(dx), iy = static_cast<int>(dy);
 		drawCircle(cx, cy, isqrtRound(sqr(ix) + sqr(iy)));
 		return;
 	}
 	/* Too far for int arithmetic: the nearest integer to the exact
 	 * distance (never a tie), capped at the largest int radius. */
-	unsigned __int128 n =
-	        static_cast<unsigned __int128>(dx < 0 ? -dx : dx) * (dx < 0 ? -dx : dx) +
-	        static_cast<unsigned __int128>(dy < 0 ? -dy : dy) * (dy < 0 ? -dy : dy);
 	uint64_t f = isqrtFloorWide(n);
 	uint64_t root = n > static_cast<unsigned __int128>(f) * f + f ? f + 1 : f;
 	drawCircle(cx, cy, root > INT32_MAX ? INT32_MAX : static_cast<int>(root));
