@@ -121,44 +121,55 @@ bool orientationNonZeroExact(const double *a, const double *b, const double *c)
 	return false;
 }
 
+bool certifiable(const double *p)
+{
+	return inExactRange(p[0]) && inExactRange(p[1]);
+}
+
 /* True only when a, b and c are certainly not on one line; abSmallWhole
- * tells that all four coordinates of a and b pass isSmallWhole. */
+ * tells that all four coordinates of a and b pass isSmallWhole.  A point c
+ * that cannot be certified gives false: it never serves. */
 bool orientationNonZero(const double *a, const double *b, bool abSmallWhole, const double *c)
 {
 	if (abSmallWhole && isSmallWhole(c[0]) && isSmallWhole(c[1])) {
 		double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 		return cross != 0.0;
 	}
-	return orientationNonZeroExact(a, b, c); /* all three in the exact range */
+	if (!certifiable(c))
+		return false; /* a, b: certified by the scan */
+	return orientationNonZeroExact(a, b, c);
 }
 
 /* A planar set is a circle's only if some three of its points are certainly
  * not collinear.  Points that cannot be certified (NaN, infinite, out of
- * range) never serve, wherever they stand, so the scan skips them: anchor on
- * the first certifiable point and the first certifiable point after it that
- * differs from it; the certifiable points lie on one line exactly when every
- * one of them is collinear with these two, so the scan may stop at the first
- * point found off their line.  Without three certified points the set is
- * treated as degenerate. */
+ * range) never serve, wherever they stand: anchor on the first certifiable
+ * point and the first certifiable point after it that differs from it.  The
+ * certifiable points lie on one line exactly when every one of them is
+ * collinear with these two, so the scan may stop at the first point found
+ * off their line.  Without three certified points the set is treated as
+ * degenerate. */
 bool certainlyNotCollinear(int count, const double *coords)
 {
+	int i = 0;
 	const double *anchor = nullptr, *other = nullptr;
-	bool smallWhole = false;
-	for (int i = 0; i < count; ++i) {
+	for (; i < count && anchor == nullptr; ++i) {
 		const double *p = coords + 2 * static_cast<std::size_t>(i);
-		if (!inExactRange(p[0]) || !inExactRange(p[1]))
-			continue;
-		if (anchor == nullptr) {
+		if (certifiable(p))
 			anchor = p;
-		} else if (other == nullptr) {
-			if (p[0] == anchor[0] && p[1] == anchor[1])
-				continue;
+	}
+	for (; i < count && other == nullptr; ++i) {
+		const double *p = coords + 2 * static_cast<std::size_t>(i);
+		if (certifiable(p) && (p[0] != anchor[0] || p[1] != anchor[1]))
 			other = p;
-			smallWhole = isSmallWhole(anchor[0]) && isSmallWhole(anchor[1]) &&
-			             isSmallWhole(other[0]) && isSmallWhole(other[1]);
-		} else if (orientationNonZero(anchor, other, smallWhole, p)) {
+	}
+	if (other == nullptr)
+		return false;
+	const bool smallWhole = isSmallWhole(anchor[0]) && isSmallWhole(anchor[1]) &&
+	                        isSmallWhole(other[0]) && isSmallWhole(other[1]);
+	for (; i < count; ++i) {
+		const double *p = coords + 2 * static_cast<std::size_t>(i);
+		if (orientationNonZero(anchor, other, smallWhole, p))
 			return true;
-		}
 	}
 	return false;
 }
