@@ -278,7 +278,7 @@ static void fuzzDrawCircle(FuzzedDataProvider &in)
 	if (r > 0)
 		check(all == refWalk(cx, cy, r, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
 		      "drawCircle differs from the reference walk");
-	Record clipped = record([&] { drawCircleClipped(cx, cy, r, left, bottom, right, top); });
+	Record clipped = record([&] { drawCircleClipped(cx, cy, r, {left, bottom, right, top}); });
 	Record want = filtered(all, left, bottom, right, top);
 	check(clipped == want, "drawCircleClipped differs from drawCircle filtered");
 	check(bandWalk(cx, cy, r, left, bottom, right, top) == want,
@@ -331,7 +331,7 @@ static void fuzzClipped(FuzzedDataProvider &in)
 		left = bottom = INT32_MIN;
 		right = top = INT32_MAX;
 	}
-	Record got = record([&] { drawCircleClipped(cx, cy, r, left, bottom, right, top); });
+	Record got = record([&] { drawCircleClipped(cx, cy, r, {left, bottom, right, top}); });
 	bool inLimits = cx >= -CLIP_LIMIT && cx <= CLIP_LIMIT && cy >= -CLIP_LIMIT &&
 	                cy <= CLIP_LIMIT && r >= -CLIP_LIMIT && r <= CLIP_LIMIT;
 	if (!inLimits || left > right || bottom > top) {
