@@ -2,6 +2,11 @@
 // session sees (3 up to the 500-point limit), with whole-number points on a
 // circle in the 480 x 360 window as the mouse delivers them.
 //
+// FitCircle/paired and FitCircle/scalar time the two forms of the fit's sums
+// (bench/fit.cmake builds fit.cpp once in each), side by side for each
+// count; they give the same bits.  The other benchmarks time the program's
+// own fit, in whichever form the build chose.
+//
 // SerialChain measures the floor that the fit's order-fixed sums set: one
 // chain of dependent additions, one per point, which no schedule can
 // shorten.  The fit's eight chains run side by side, so it can approach, but
@@ -11,9 +16,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+/* fit.cpp built in each form of its sums (bench/fit.cmake). */
+bool fitSpherePaired(int count, const double *coords, double *centerOut, double *radiusOut,
+                     int dimension);
+bool fitSphereScalar(int count, const double *coords, double *centerOut, double *radiusOut,
+                     int dimension);
+
 namespace {
+
+typedef bool (*FitFunction)(int count, const double *coords, double *centerOut, double *radiusOut,
+                            int dimension);
 
 std::vector<double> circlePoints(int count)
 {
@@ -32,14 +47,15 @@ void perPoint(benchmark::State &state, int count)
 	        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Times fitSphere over coords, per point.
-void timeFit(benchmark::State &state, const std::vector<double> &coords)
+// Times fit over coords, per point.
+void timeFit(benchmark::State &state, const std::vector<double> &coords,
+             FitFunction fit = fitSphere)
 {
 	const int count = static_cast<int>(coords.size() / 2);
 	double centre[2], radius;
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(coords.data());
-		bool ok = fitSphere(count, coords.data(), centre, &radius, 2);
+		bool ok = fit(count, coords.data(), centre, &radius, 2);
 		benchmark::DoNotOptimize(ok);
 		benchmark::DoNotOptimize(centre);
 		benchmark::DoNotOptimize(radius);
@@ -47,11 +63,26 @@ void timeFit(benchmark::State &state, const std::vector<double> &coords)
 	perPoint(state, count);
 }
 
-void BM_FitCircle(benchmark::State &state)
+// Each count in both forms, one after the other.
+int registerFitCircle()
 {
-	timeFit(state, circlePoints(static_cast<int>(state.range(0))));
+	for (int count : {3, 10, 100, 500}) {
+		const struct {
+			const char *name;
+			FitFunction fit;
+		} forms[] = {{"paired", fitSpherePaired}, {"scalar", fitSphereScalar}};
+		for (const auto &form : forms) {
+			std::string name = std::string("BM_FitCircle/") + form.name + "/" +
+			                   std::to_string(count);
+			FitFunction fit = form.fit;
+			benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &state) {
+				timeFit(state, circlePoints(count), fit);
+			});
+		}
+	}
+	return 0;
 }
-BENCHMARK(BM_FitCircle)->Arg(3)->Arg(10)->Arg(100)->Arg(500);
+const int fitCircleRegistered = registerFitCircle();
 
 // The slow case of the collinearity scan: every point is on the line, so it
 // must look at all of them before the fit is refused.

@@ -42,6 +42,11 @@
 #ifndef ORBELANZA_EDIT_H
 #define ORBELANZA_EDIT_H
 
+/* raster.h's rectangle of whole pixels, bounds included (left, bottom,
+ * right, top).  Declared only: edit uses raster privately, and a user of
+ * drawnClip's bounds includes raster.h. */
+struct PixelRect;
+
 /* A point of the scene; x then y, nothing else.  The point array is read by
  * the fit as a flat array x0, y0, x1, y1, ... so this layout is binding.
  * Stored coordinates are always whole numbers (they come from mouse
@@ -58,9 +63,11 @@ struct Color {
 };
 
 enum {
-	MAX_POINTS = 500,  /* room in points[] */
-	PICK_DISTANCE = 5, /* a press picks a point within this city-block
-	                      distance, in whole pixels */
+	MAX_POINTS = 500,    /* room in points[] */
+	PICK_DISTANCE = 5,   /* a press picks a point within this city-block
+	                        distance, in whole pixels */
+	INITIAL_WIDTH = 480, /* the window's size at start-up, pixels */
+	INITIAL_HEIGHT = 360,
 };
 
 /* ---- the scene state -------------------------------------------------- */
@@ -79,6 +86,12 @@ extern Point points[MAX_POINTS]; /* the points, in the order added            */
 extern int pointCount;           /* points in use: points[0 .. pointCount-1]  */
 extern short modifiers;          /* GLUT modifier mask last read: shift 1,
                                     ctrl 2, alt 4                             */
+extern PixelRect drawnClip;      /* rectangle the circle was last drawn
+                                    clipped to, scene pixels: the drawn part
+                                    (viewSize) at the last drawScene(false)
+                                    plus one pixel each side; the erase
+                                    retraces it; from the initial size at
+                                    start                                     */
 
 /* ---- drawing ------------------------------------------------------------ */
 

@@ -25,9 +25,18 @@ static_assert(std::is_standard_layout<Point>::value && sizeof(Point) == 2 * size
               "the fit reads points[] as a flat array of doubles");
 static_assert(sizeof(Color) == 4 * sizeof(float), "glColor4fv reads four floats");
 
+/* The rectangle the circle is drawn clipped to when the drawn part of the
+ * window (viewSize) is width by height: that part plus a margin of one pixel
+ * on every side, so that no vertex that GL could place on a drawn pixel is
+ * left out. */
+static constexpr PixelRect clipForWindow(int width, int height)
+{
+	return {-1, -1, width, height};
+}
+
 /* ---- the scene state (meanings in edit.h) ------------------------------ */
-int windowWidth = 480;
-int windowHeight = 360;
+int windowWidth = INITIAL_WIDTH;
+int windowHeight = INITIAL_HEIGHT;
 int selectedPoint = -1;
 Color backgroundColor = {0.85f, 0.9f, 0.95f, 1.0f};
 Color pointColor = {0.1f, 0.2f, 0.3f, 0.5f};
@@ -38,13 +47,7 @@ double radius = 0;
 Point points[MAX_POINTS];
 int pointCount = 0;
 short modifiers = 0;
-
-/* The rectangle, in scene pixels, that the circle was last drawn clipped to,
- * so that the erase of the next edit cycle retraces exactly those pixels.
- * The drawn part of the window (viewSize) plus a margin of one pixel on
- * every side, so that no vertex that GL could place on a drawn pixel is left
- * out. */
-static int drawnLeft = -1, drawnBottom = -1, drawnRight = 480, drawnTop = 360;
+PixelRect drawnClip = clipForWindow(INITIAL_WIDTH, INITIAL_HEIGHT);
 
 /* ---- the drawn part of the window -------------------------------------- */
 
@@ -74,26 +77,6 @@ void drawPoint(int x, int y, bool erase)
 	glPointSize(1.0f);
 }
 
-/* v rounded like roundToInt (halves away from zero) into 64 bits.  False for
- * NaN, infinities and magnitudes beyond 2^53, where no integer circle
- * describes the fit.  Inside the int range the result equals roundToInt's. */
-static bool roundWide(double v, long long *out)
-{
-	if (!(v > -9007199254740992.0 && v < 9007199254740992.0))
-		return false;
-	if (v >= -2147483648.0 && v <= 2147483647.0) {
-		*out = roundToInt(v);
-		return true;
-	}
-	/* From 2^52 on every double is whole (and adding 0.5 could round up);
-	 * below it, v +- 0.5 is exact and truncation rounds as roundToInt. */
-	if (v >= 4503599627370496.0 || v <= -4503599627370496.0)
-		*out = static_cast<long long>(v);
-	else
-		*out = static_cast<long long>(v > 0 ? v + 0.5 : v - 0.5);
-	return true;
-}
-
 void drawScene(bool erase)
 {
 	if (pointCount == 0)
@@ -102,18 +85,15 @@ void drawScene(bool erase)
 		drawPoint(static_cast<int>(points[i].x), static_cast<int>(points[i].y), erase);
 	if (pointCount <= 2)
 		return;
-	long long cx, cy, r;
+	int64_t cx, cy, r;
 	if (!roundWide(center[0], &cx) || !roundWide(center[1], &cy) || !roundWide(radius, &r))
 		return;
 	if (!erase) {
 		int width, height;
 		viewSize(&width, &height);
-		drawnLeft = -1;
-		drawnBottom = -1;
-		drawnRight = width;
-		drawnTop = height;
+		drawnClip = clipForWindow(width, height);
 	}
-	drawCircleClipped(cx, cy, r, drawnLeft, drawnBottom, drawnRight, drawnTop);
+	drawCircleClipped(cx, cy, r, drawnClip);
 }
 
 void presentFrame()

@@ -1,3 +1,26 @@
+/*
+ * fit.cpp: the algebraic least-squares circle and the 3 x 3 inverse.  What a
+ * caller may rely on is in fit.h; this file keeps how it is met.
+ *
+ * fitSphere is six steps, each a few lines below:
+ *   1. guard      only the plane can succeed, so any other dimension fails
+ *                 before anything is read;
+ *   2. degenerate an exact collinearity scan refuses every set on one line,
+ *                 whatever rounding would make of the determinant;
+ *   3. sums       M and v of the normal equations in one pass over the
+ *                 points (normalEquations);
+ *   4. inverse    invert3 on M, which fails for det zero or NaN;
+ *   5. solution   s = M^-1 v, the centre s / 2, the radius;
+ *   6. outputs    written only when all three are finite, centre first.
+ *
+ * No heap: M, v, M^-1 and s live on the stack of one call, so there is
+ * nothing to release and no failure to obtain storage.  The design matrix A
+ * and the right-hand side b of the documented arithmetic are not stored: each
+ * row is consumed as it is formed, which changes no rounded value.  For the
+ * plane the work per point is five products and nine additions, eight of them
+ * in the serial order-fixed sums, plus the scan, which stops at the first
+ * point found off the line.
+ */
 #include "fit.h"
 
 #include <cfloat>
@@ -17,8 +40,13 @@
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
 #endif
-#if !defined(__GNUC__)
-#error "fit uses the GCC/Clang vector extension for its paired sums"
+/* The sums run in paired lanes where the compiler has the GCC/Clang vector
+ * extension, and as a plain scalar loop elsewhere or when ORBELANZA_PORTABLE
+ * asks for it; both give the same bits (see normalEquations). */
+#if defined(__GNUC__) && !defined(ORBELANZA_PORTABLE)
+#define FIT_PAIRED_LANES 1
+#else
+#define FIT_PAIRED_LANES 0
 #endif
 
 namespace {
@@ -121,47 +149,52 @@ bool orientationNonZeroExact(const double *a, const double *b, const double *c)
 	return false;
 }
 
+bool certifiable(const double *p)
+{
+	return inExactRange(p[0]) && inExactRange(p[1]);
+}
+
 /* True only when a, b and c are certainly not on one line; abSmallWhole
- * tells that all four coordinates of a and b pass isSmallWhole. */
+ * tells that all four coordinates of a and b pass isSmallWhole.  A point c
+ * that cannot be certified gives false: it never serves. */
 bool orientationNonZero(const double *a, const double *b, bool abSmallWhole, const double *c)
 {
 	if (abSmallWhole && isSmallWhole(c[0]) && isSmallWhole(c[1])) {
 		double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 		return cross != 0.0;
 	}
-	if (!(inExactRange(c[0]) && inExactRange(c[1])))
-		return false; /* a, b: checked */
+	if (!certifiable(c))
+		return false; /* a, b: certified by the scan */
 	return orientationNonZeroExact(a, b, c);
 }
 
 /* A planar set is a circle's only if some three of its points are certainly
- * not collinear.  Anchor on point 0 and the first point that differs from it
- * in a way the exact test can use; the set lies on one line exactly when
- * every point is collinear with these two, so the scan may stop at the
- * first point found off their line.  Points that cannot be certified (NaN,
- * infinite, out of range) never serve: without three certified points the
- * set is treated as degenerate. */
+ * not collinear.  Points that cannot be certified (NaN, infinite, out of
+ * range) never serve, wherever they stand: anchor on the first certifiable
+ * point and the first certifiable point after it that differs from it.  The
+ * certifiable points lie on one line exactly when every one of them is
+ * collinear with these two, so the scan may stop at the first point found
+ * off their line.  Without three certified points the set is treated as
+ * degenerate. */
 bool certainlyNotCollinear(int count, const double *coords)
 {
-	if (count < 3)
-		return false;
-	const double *anchor = coords;
-	if (!inExactRange(anchor[0]) || !inExactRange(anchor[1]))
-		return false;
-	int second = 1;
-	while (second < count) {
-		const double *p = coords + 2 * static_cast<std::size_t>(second);
-		if (inExactRange(p[0]) && inExactRange(p[1]) &&
-		    (p[0] != anchor[0] || p[1] != anchor[1]))
-			break;
-		++second;
+	int i = 0;
+	const double *anchor = nullptr, *other = nullptr;
+	for (; i < count && anchor == nullptr; ++i) {
+		const double *p = coords + 2 * static_cast<std::size_t>(i);
+		if (certifiable(p))
+			anchor = p;
 	}
-	if (second >= count)
+	for (; i < count && other == nullptr; ++i) {
+		const double *p = coords + 2 * static_cast<std::size_t>(i);
+		if (certifiable(p) && (p[0] != anchor[0] || p[1] != anchor[1]))
+			other = p;
+	}
+	if (other == nullptr)
 		return false;
-	const double *other = coords + 2 * static_cast<std::size_t>(second);
 	const bool smallWhole = isSmallWhole(anchor[0]) && isSmallWhole(anchor[1]) &&
 	                        isSmallWhole(other[0]) && isSmallWhole(other[1]);
-	for (int i = second + 1; i < count; ++i) {
+	for (; i < count; ++i) {
 		const double *p = coords + 2 * static_cast<std::size_t>(i);
 		if (orientationNonZero(anchor, other, smallWhole, p))
 			return true;
@@ -169,36 +202,71 @@ bool certainlyNotCollinear(int count, const double *coords)
 	return false;
 }
 
-/* ---- Normal equations ---------------------------------------------------- */
+/* ---- Normal equations ----------------------------------------------------
+ *
+ * Design row i is (x, y, 1) and b[i] = y*y + x*x, consumed as formed.  b[i]
+ * starts as x*x + 0, which is x*x bit for bit (a square is never -0).  A
+ * product with the constant column 1 is its other factor exactly, and
+ * M[2][2], the sum of count products 1*1, is count exactly (count < 2^31).
+ * M[1][0], M[2][0], M[2][1] collect the same products in the same order as
+ * M[0][1], M[0][2], M[1][2], so they are the same doubles.  Each sum is its
+ * own serial chain in point order; the chains are independent, which lets
+ * them run side by side without any reordering.
+ *
+ * Paired lanes: the x and y chains of the same kind share the two lanes of
+ * one vector (x*x beside y*y, x beside y, q*x beside q*y).  A lane is an
+ * ordinary double operation rounded by itself, so every chain is still its
+ * own sum in point order, with half the instructions; the scalar loop forms
+ * the very same chains one by one. */
 
-const int MAX_DIMENSION = 3; /* the largest dimension whose equations are formed */
-
-/* The normal equations of any order n = dimension + 1 <= 4, element by
- * element in the documented order; M is n x n row-major, v has n elements.
- * Used for the dimensions that cannot succeed. */
-void buildNormalEquations(int count, const double *coords, int dimension, double *m, double *v)
+/* M (3 x 3, row-major) and v of the plane's normal equations for count
+ * points x0, y0, x1, y1, ... */
+void normalEquations(int count, const double *coords, double m[9], double v[3])
 {
-	const int n = dimension + 1;
-	for (int e = 0; e < n * n; ++e)
-		m[e] = 0.0;
-	for (int e = 0; e < n; ++e)
-		v[e] = 0.0;
-	double row[MAX_DIMENSION + 1];
+	double sxx = 0.0, syy = 0.0, sxy = 0.0, sx = 0.0, sy = 0.0;
+	double sqx = 0.0, sqy = 0.0, sq = 0.0;
+#if FIT_PAIRED_LANES
+	typedef double Pair __attribute__((vector_size(16)));
+	Pair sumSquares = {0.0, 0.0}, sumCoords = {0.0, 0.0}, sumQCoords = {0.0, 0.0};
 	for (int i = 0; i < count; ++i) {
-		const double *point =
-		        coords + static_cast<std::size_t>(i) * static_cast<std::size_t>(dimension);
-		double b = 0.0;
-		for (int j = 0; j < dimension; ++j) {
-			row[j] = point[j];
-			b = point[j] * point[j] + b;
-		}
-		row[dimension] = 1.0;
-		for (int j = 0; j < n; ++j) {
-			for (int k = 0; k < n; ++k)
-				m[j * n + k] = row[j] * row[k] + m[j * n + k];
-			v[j] = b * row[j] + v[j];
-		}
+		Pair p;
+		std::memcpy(&p, coords + 2 * static_cast<std::size_t>(i), sizeof p);
+		const Pair squares = p * p;
+		const double q = squares[1] + squares[0];
+		const Pair qq = {q, q};
+		sumSquares = squares + sumSquares;
+		sxy = p[0] * p[1] + sxy;
+		sumCoords = p + sumCoords;
+		sumQCoords = qq * p + sumQCoords;
+		sq = q + sq;
 	}
+	sxx = sumSquares[0];
+	syy = sumSquares[1];
+	sx = sumCoords[0];
+	sy = sumCoords[1];
+	sqx = sumQCoords[0];
+	sqy = sumQCoords[1];
+#else
+	for (int i = 0; i < count; ++i) {
+		const double x = coords[2 * static_cast<std::size_t>(i)];
+		const double y = coords[2 * static_cast<std::size_t>(i) + 1];
+		const double xx = x * x, yy = y * y;
+		const double q = yy + xx;
+		sxx = xx + sxx;
+		syy = yy + syy;
+		sxy = x * y + sxy;
+		sx = x + sx;
+		sy = y + sy;
+		sqx = q * x + sqx;
+		sqy = q * y + sqy;
+		sq = q + sq;
+	}
+#endif
+	const double sums[9] = {sxx, sxy, sx, sxy, syy, sy, sx, sy, static_cast<double>(count)};
+	std::memcpy(m, sums, sizeof sums);
+	v[0] = sqx;
+	v[1] = sqy;
+	v[2] = sq;
 }
 
 } // namespace
@@ -233,74 +301,39 @@ bool invert3(const double *matrix, double *inverse, int order)
 
 bool fitSphere(int count, const double *coords, double *centerOut, double *radiusOut, int dimension)
 {
-	if (count < 0 || dimension < 0 || dimension > MAX_DIMENSION)
+	/* 1. Only the plane: invert3 takes order 3 only, so no other dimension
+	 * could reach a solution. */
+	if (dimension != 2 || count < 0)
 		return false;
 
-	if (dimension != 2) {
-		/* Formed as for the plane, then refused by invert3, which takes order
-		 * 3 only: no other dimension can succeed. */
-		double m[(MAX_DIMENSION + 1) * (MAX_DIMENSION + 1)];
-		double v[MAX_DIMENSION + 1];
-		double inverse[(MAX_DIMENSION + 1) * (MAX_DIMENSION + 1)];
-		buildNormalEquations(count, coords, dimension, m, v);
-		if (!invert3(m, inverse, dimension + 1))
-			return false;
-		return false; /* not reached: there is no solution step but order 3 */
-	}
-
+	/* 2. A set on one line is no circle's, whatever rounding makes of det. */
 	if (!certainlyNotCollinear(count, coords))
 		return false;
 
-	/* Design row i is (x, y, 1) and b[i] = y*y + x*x, consumed as formed.
-	 * b[i] starts as x*x + 0, which is x*x bit for bit (a square is never
-	 * -0).  A product with the constant column 1 is its other factor
-	 * exactly, and M[2][2], the sum of count products 1*1, is count exactly
-	 * (count < 2^31).  M[1][0], M[2][0], M[2][1] collect the same products
-	 * in the same order as M[0][1], M[0][2], M[1][2], so they are the same
-	 * doubles.  Each sum is its own serial chain in point order; the chains
-	 * are independent, which lets them run side by side without any
-	 * reordering.  The x and y chains of the same kind share the two lanes
-	 * of one vector (x*x beside y*y, x beside y, q*x beside q*y): a lane is
-	 * an ordinary double operation rounded by itself, so every chain is
-	 * still its own sum in point order, with half the instructions. */
-	typedef double Pair __attribute__((vector_size(16)));
-	Pair sumSquares = {0.0, 0.0}, sumCoords = {0.0, 0.0}, sumQCoords = {0.0, 0.0};
-	double sxy = 0.0, sq = 0.0;
-	for (int i = 0; i < count; ++i) {
-		Pair p;
-		std::memcpy(&p, coords + 2 * static_cast<std::size_t>(i), sizeof p);
-		const Pair squares = p * p;
-		const double q = squares[1] + squares[0];
-		const Pair qq = {q, q};
-		sumSquares = squares + sumSquares;
-		sxy = p[0] * p[1] + sxy;
-		sumCoords = p + sumCoords;
-		sumQCoords = qq * p + sumQCoords;
-		sq = q + sq;
-	}
-	const double sxx = sumSquares[0], syy = sumSquares[1];
-	const double sx = sumCoords[0], sy = sumCoords[1];
-	const double sqx = sumQCoords[0], sqy = sumQCoords[1];
-	const double m[9] = {sxx, sxy, sx, sxy, syy, sy, sx, sy, static_cast<double>(count)};
-	const double v[3] = {sqx, sqy, sq};
+	/* 3. The normal equations M s = v. */
+	double m[9], v[3];
+	normalEquations(count, coords, m, v);
 
+	/* 4. M^-1. */
 	double inverse[9];
 	if (!invert3(m, inverse, 3))
 		return false;
 
+	/* 5. s = M^-1 v, each row from +0 in column order; the centre is s / 2
+	 * and the radius sqrt((cx*cx + cy*cy) + s[2]). */
 	double s[3];
 	for (int i = 0; i < 3; ++i) {
 		s[i] = 0.0;
 		for (int k = 0; k < 3; ++k)
 			s[i] = inverse[3 * i + k] * v[k] + s[i];
 	}
-	const double cx = s[0] / 2.0;
-	const double cy = s[1] / 2.0;
+	const double cx = s[0] / 2.0, cy = s[1] / 2.0;
 	double sum = 0.0;
 	sum = cx * cx + sum;
 	sum = cy * cy + sum;
 	const double radius = std::sqrt(sum + s[2]);
 
+	/* 6. Only a finite circle is written, all of it, centre first. */
 	if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius))
 		return false;
 	centerOut[0] = cx;

@@ -10,19 +10,19 @@
  * of point i, then 1; b[i]: the sum of their squares), with M^-1 from
  * invert3.  Then cx = s[0] / 2, cy = s[1] / 2, r = sqrt(cx^2 + cy^2 + s[2]).
  *
- * Arithmetic, fixed to the last bit.  Every operation is an IEEE 754 double
- * operation rounded by itself (no fused multiply-add, no wider intermediate,
- * no reordering).  b[i] = y*y + (x*x); each element of M and v collects one
- * product per point, in point order, as M[j][k] = A[i][j]*A[i][k] + M[j][k]
- * and v[j] = b[i]*A[i][j] + v[j], starting from +0; s[i] = sum over k of
- * M^-1[i][k]*v[k] + s[i], k ascending, from +0; r = sqrt((cx*cx + cy*cy) +
- * s[2]) with cx*cx added first.  A and b are not stored: they are consumed
- * as they are formed, which changes no rounded value.  With whole-number
- * coordinates of window size every element of M and v is an exact integer.
+ * Arithmetic, fixed to the last bit on every build.  Every operation is an
+ * IEEE 754 double operation rounded by itself (no fused multiply-add, no
+ * wider intermediate, no reordering).  b[i] = y*y + (x*x); each element of M
+ * and v collects one product per point, in point order, as
+ * M[j][k] = A[i][j]*A[i][k] + M[j][k] and v[j] = b[i]*A[i][j] + v[j],
+ * starting from +0; s[i] = sum over k of M^-1[i][k]*v[k] + s[i], k
+ * ascending, from +0; r = sqrt((cx*cx + cy*cy) + s[2]) with cx*cx added
+ * first.  With whole-number coordinates of window size every element of M
+ * and v is an exact integer.
  *
  * Success.  fitSphere returns true, and writes centerOut[0], ...,
  * centerOut[dimension - 1] and then *radiusOut, only when all of these hold:
- *   - dimension is 2 (every other dimension fails; see below);
+ *   - dimension is 2;
  *   - the point set is not degenerate (see below);
  *   - invert3 succeeds on M (its determinant is neither zero nor NaN);
  *   - the centre and the radius that the arithmetic above gives are all
@@ -39,29 +39,24 @@
  * decided exactly for whole numbers of any magnitude up to 2^500, and for
  * any finite doubles of magnitude in [2^-400, 2^500] (or zero); a point with
  * a coordinate outside that range (NaN, infinite, huge or tiny) can never
- * be one of the three, because the answer could not be certified: a set
- * that has no three certified non-collinear points is treated as
- * degenerate.  Such coordinates would overflow or underflow the sums of
- * M anyway.  For a set that is not degenerate, the result is exactly what
- * the arithmetic above gives, bit for bit (a nearly collinear set may still
- * fail when its determinant rounds to zero, and may give a circle far from
- * the points when rounding dominates: the fit is algebraic, not robust).
+ * be one of the three, wherever it stands in the set, because the answer
+ * could not be certified: a set that has no three certified non-collinear
+ * points is treated as degenerate.  Such coordinates would overflow or
+ * underflow the sums of M anyway.  For a set that is not degenerate, the
+ * result is exactly what the arithmetic above gives, bit for bit (a nearly
+ * collinear set may still fail when its determinant rounds to zero, and may
+ * give a circle far from the points when rounding dominates: the fit is
+ * algebraic, not robust).
  *
  * Dimensions.  Only dimension 2 can succeed, since invert3 inverts order 3
- * only.  For dimension 0, 1 and 3 the normal equations of order
- * dimension + 1 are formed from count * dimension coordinates and then
- * rejected by invert3; a negative count, a negative dimension or a dimension
- * above 3 fails at once, reading nothing.  coords must hold
- * count * dimension doubles; centerOut must hold dimension doubles.
+ * only.  Every other dimension, and a negative count, fails at once, reading
+ * nothing.  coords must hold count * dimension doubles; centerOut must hold
+ * dimension doubles.
  *
- * Storage and cost.  No heap storage: the scratch (M, v, M^-1, s) lives on
- * the stack of one call, so there is nothing to release and no failure to
- * obtain it.  The cost is linear in count: for dimension 2, five products
- * and nine additions per point (eight of them in the serial order-fixed
- * sums), plus one 3 x 3 inversion and an exact collinearity scan that stops
- * at the first point found off the line.  No state is kept between calls;
- * both functions touch only their arguments and are safe to call from any
- * thread.
+ * Storage and cost.  No heap storage, so nothing to release and no failure
+ * to obtain it.  The cost is linear in count, plus one 3 x 3 inversion.  No
+ * state is kept between calls; both functions touch only their arguments and
+ * are safe to call from any thread.
  */
 #ifndef ORBELANZA_FIT_H
 #define ORBELANZA_FIT_H
@@ -87,8 +82,8 @@ bool fitSphere(int count, const double *coords, double *centerOut, double *radiu
  * For a symmetric matrix (all that fitSphere passes) this is the inverse;
  * for others it is the transpose of the inverse.  An infinite det is
  * accepted, as the arithmetic gives it; fitSphere then rejects a non-finite
- * result.  inverse may be
- * the same array as matrix: all nine values are formed before any is stored.
+ * result.  inverse may be the same array as matrix: all nine values are
+ * formed before any is stored.
  */
 bool invert3(const double *matrix, double *inverse, int order);
 

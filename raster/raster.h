@@ -33,6 +33,14 @@
 #ifndef ORBELANZA_RASTER_H
 #define ORBELANZA_RASTER_H
 
+#include <cstdint>
+
+/* A rectangle of whole pixels, bounds included: columns left .. right, rows
+ * bottom .. top (y upwards).  Empty when left > right or bottom > top. */
+struct PixelRect {
+	int left, bottom, right, top;
+};
+
 /* Circle of centre (cx, cy) and radius r, as described above. */
 void drawCircle(int cx, int cy, int r);
 /* drawCircle(cx, cy, roundToInt(r)). */
@@ -50,11 +58,10 @@ void drawCircleThroughF(float cx, float cy, float px, float py);
 
 /* The part of drawCircle's walk that a rectangle sees: exactly the
  * subsequence of the vertices that the walk of centre (cx, cy) and radius r
- * sends which lie inside [left, right] x [bottom, top] (bounds included), in
- * the same order, repeats included, all inside one glBegin(GL_POINTS) ...
- * glEnd pair (sent even when no vertex is inside).  r == 0 and r < 0 behave
- * as in drawCircle (the centre; the closing group with x = 0, y = r), then
- * filtered.
+ * sends which lie inside rect (bounds included), in the same order, repeats
+ * included, all inside one glBegin(GL_POINTS) ... glEnd pair (sent even when
+ * no vertex is inside).  r == 0 and r < 0 behave as in drawCircle (the
+ * centre; the closing group with x = 0, y = r), then filtered.
  *
  * The walk is computed in exact wide arithmetic, so the result is the walk
  * as if no integer range bounded it; where drawCircle is exact (2r + 5 and
@@ -67,10 +74,9 @@ void drawCircleThroughF(float cx, float cy, float px, float py);
  * height), whatever r is.
  *
  * Limits: |cx|, |cy| and |r| up to 2^53 (then every square fits in 128 bits
- * and every offset in 64).  Beyond them, or for an empty rectangle
- * (left > right or bottom > top), only the empty pair is sent. */
-void drawCircleClipped(long long cx, long long cy, long long r, int left, int bottom, int right,
-                       int top);
+ * and every offset in 64).  Beyond them, or for an empty rectangle, only the
+ * empty pair is sent. */
+void drawCircleClipped(int64_t cx, int64_t cy, int64_t r, PixelRect rect);
 
 /* The integer nearest to the square root of n; 0 for n <= 0.  Exact for
  * every int (no tie can occur). */
@@ -82,6 +88,13 @@ int isqrtRound(int n);
  * complement); NaN and sums of magnitude 2^63 or more give 0. */
 int roundToInt(const float &x);
 int roundToInt(const double &x);
+
+/* v rounded as roundToInt rounds it (halves away from zero), into 64 bits,
+ * for drawCircleClipped: *out is roundToInt(v) wherever that is inside the
+ * int range, and the nearest integer, halves away from zero, up to 2^53.
+ * False, *out untouched, for NaN, infinities and magnitudes of 2^53 or more,
+ * which no circle of drawCircleClipped describes. */
+bool roundWide(double v, int64_t *out);
 
 /* x times x.  The int form wraps modulo 2^32 where the product leaves the int
  * range (|x| > 46340) instead of overflowing. */

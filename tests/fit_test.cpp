@@ -177,6 +177,29 @@ TEST(FitDocumented, ResultsBitForBit)
 	         161.20826376064247,
 	         174.0600459032255,
 	         86.59998390951154},
+	        /* A first point whose coordinate no exact test can use (below
+	         * 2^-400) must not stop the others from certifying the circle;
+	         * it adds nothing to the sums. */
+	        {"uncertifiable first point",
+	         {{1e-300, 0}, {100, 0}, {0, 100}, {100, 100}},
+	         true,
+	         50,
+	         50,
+	         70.710678118654755},
+	        {"uncertifiable point second",
+	         {{100, 0}, {1e-300, 0}, {0, 100}, {100, 100}},
+	         true,
+	         50,
+	         50,
+	         70.710678118654755},
+	        /* Whole numbers just below 2^26: their cross products round in
+	         * doubles, so only the exact test shows them off one line. */
+	        {"whole numbers near 2^26",
+	         {{-67108863, -67108863}, {62891137, 50545460}, {60191750, 48102425}},
+	         true,
+	         2097152,
+	         -6291456,
+	         63954540.537218466},
 	        {"three collinear", {{100, 100}, {200, 200}, {300, 300}}, false, 0, 0, 0},
 	        {"a repeated point", {{10, 10}, {10, 10}, {50, 60}}, false, 0, 0, 0},
 	        {"three equal points", {{7, 9}, {7, 9}, {7, 9}}, false, 0, 0, 0},

@@ -23,13 +23,9 @@
 typedef std::vector<Vertex2> Vertices;
 typedef __int128 i128;
 
-struct Rect {
-	int left, bottom, right, top;
-};
-
 struct Case {
 	long long cx, cy, r;
-	Rect rect;
+	PixelRect rect;
 };
 
 static std::ostream &operator<<(std::ostream &o, const Case &c)
@@ -43,7 +39,7 @@ static std::ostream &operator<<(std::ostream &o, const Case &c)
 static Vertices walkInside(const Case &c)
 {
 	Vertices out;
-	const Rect &q = c.rect;
+	const PixelRect &q = c.rect;
 	referenceWalk(c.cx, c.cy, c.r, [&](long long x, long long y) {
 		if (x >= q.left && x <= q.right && y >= q.bottom && y <= q.top)
 			out.push_back({x, y});
@@ -59,15 +55,11 @@ static Vertices captureClipped(const Case &c)
 {
 	openTestWindow();
 	bool overflow = false;
-	Vertices v = captureVertices(
-	        [&] {
-		        drawCircleClipped(c.cx, c.cy, c.r, c.rect.left, c.rect.bottom, c.rect.right,
-		                          c.rect.top);
-	        },
-	        static_cast<long long>(c.rect.left) - MARGIN,
-	        static_cast<long long>(c.rect.bottom) - MARGIN,
-	        static_cast<long long>(c.rect.right) + MARGIN,
-	        static_cast<long long>(c.rect.top) + MARGIN, &overflow);
+	Vertices v = captureVertices([&] { drawCircleClipped(c.cx, c.cy, c.r, c.rect); },
+	                             static_cast<long long>(c.rect.left) - MARGIN,
+	                             static_cast<long long>(c.rect.bottom) - MARGIN,
+	                             static_cast<long long>(c.rect.right) + MARGIN,
+	                             static_cast<long long>(c.rect.top) + MARGIN, &overflow);
 	EXPECT_FALSE(overflow);
 	return v;
 }
@@ -128,7 +120,7 @@ struct Generator {
 		           static_cast<double>(uniform(0, 1 << 20)) / (1 << 20);
 		return static_cast<long long>(std::exp(e));
 	}
-	Rect rect(int maxSide, int spread)
+	PixelRect rect(int maxSide, int spread)
 	{
 		int w = static_cast<int>(uniform(1, maxSide)),
 		    h = static_cast<int>(uniform(1, maxSide));
@@ -145,7 +137,7 @@ struct Generator {
 	 * circle just grazes an edge or a corner (to within a few pixels). */
 	void centre(Case &c, long long far)
 	{
-		const Rect &q = c.rect;
+		const PixelRect &q = c.rect;
 		long long r = c.r < 0 ? -c.r : c.r;
 		int kind = static_cast<int>(uniform(0, 3));
 		if (kind == 0) {
@@ -272,7 +264,7 @@ TEST(RasterClip, WalkFollowsItsRowBand)
  * order with each pass's eight vertices filtered. */
 static Vertices bandReference(const Case &c)
 {
-	const Rect &q = c.rect;
+	const PixelRect &q = c.rect;
 	long long lo[2] = {q.left - c.cx, c.cx - q.right}, hi[2] = {q.right - c.cx, c.cx - q.left};
 	long long rlo[2] = {q.bottom - c.cy, c.cy - q.top},
 	          rhi[2] = {q.top - c.cy, c.cy - q.bottom};
@@ -322,7 +314,7 @@ TEST(RasterClip, HugeRadiiAgainstTheirBand)
 	                     {L, 0.5235987755982988},  {L - 12345, 2.0},
 	                     {L / 2 + 7, -1.2},        {1LL << 40, 0.3},
 	                     {123456789012345LL, 4.0}, {L, 0.0}};
-	const Rect rect = {-1, -1, 480, 360};
+	const PixelRect rect = {-1, -1, 480, 360};
 	for (const Huge &h : huge) {
 		/* centre so that the point at the angle lands inside the window */
 		Case c = {240 - static_cast<long long>(std::llround(h.r * std::cos(h.angle))),
@@ -386,15 +378,17 @@ TEST(RasterClip, ContractEdges)
 	for (const auto &b : beyond) {
 		SCOPED_TRACE(testing::Message() << b.cx << " " << b.cy << " " << b.r);
 		EXPECT_EQ(countAll([&] {
-			          drawCircleClipped(b.cx, b.cy, b.r, INT_MIN, INT_MIN, INT_MAX,
-			                            INT_MAX);
+			          drawCircleClipped(b.cx, b.cy, b.r,
+			                            {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
 		          }),
 		          0);
 	}
 	/* At the limit the walk still runs: r = 2^53 misses the whole int
 	 * plane around its centre, and its top row, seen around its axis
 	 * pixel, is flat (the row stays at r while x^2 < r). */
-	EXPECT_EQ(countAll([&] { drawCircleClipped(0, 0, L, INT_MIN, INT_MIN, INT_MAX, INT_MAX); }),
+	EXPECT_EQ(countAll([&] {
+		          drawCircleClipped(0, 0, L, {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+	          }),
 	          0);
 	Vertices flat = {{0, 0}, {0, 0}};
 	for (long long x = 1; x <= 5; x++) {
@@ -409,8 +403,8 @@ TEST(RasterClip, ContractEdges)
 		openTestWindow();
 		Vertices got = captureVertices(
 		        [&] {
-			        drawCircleClipped(c.cx, c.cy, c.r, INT_MIN, INT_MIN, INT_MAX,
-			                          INT_MAX);
+			        drawCircleClipped(c.cx, c.cy, c.r,
+			                          {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
 		        },
 		        -1100, -1100, 1100, 1100);
 		Case full = {c.cx, c.cy, r, {-1100, -1100, 1100, 1100}};

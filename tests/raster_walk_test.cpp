@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <set>
 #include <utility>
@@ -192,9 +193,9 @@ TEST(RasterWalk, OneBalancedBeginEndAndNoError)
 	for (int r : radii) {
 		SCOPED_TRACE(testing::Message() << "r " << r);
 		expectCleanPair([=] { drawCircle(240, 180, r); });
-		expectCleanPair([=] { drawCircleClipped(240, 180, r, 0, 0, 479, 359); });
+		expectCleanPair([=] { drawCircleClipped(240, 180, r, {0, 0, 479, 359}); });
 	}
-	expectCleanPair([] { drawCircleClipped(240, 180, 50, 10, 10, 0, 0); });
+	expectCleanPair([] { drawCircleClipped(240, 180, 50, {10, 10, 0, 0}); });
 	expectCleanPair([] { drawCircleR(240, 180, 7.5f); });
 	expectCleanPair([] { drawCircleF(240.5f, 180.5f, 7.5f); });
 	expectCleanPair([] { drawCircleThrough(240, 180, 243, 184); });
@@ -290,6 +291,50 @@ TEST(RasterNumbers, RoundToIntDouble)
 	};
 	for (const RoundCase &c : cases)
 		EXPECT_EQ(roundToInt(c.x), c.expected) << "x " << c.x;
+}
+
+/* The 64-bit rounding of the clipped walk's centre and radius: roundToInt
+ * where its result fits an int, the nearest integer (halves away) up to
+ * 2^53, and refusal beyond, with the output untouched. */
+TEST(RasterNumbers, RoundWide)
+{
+	const double TWO52 = 4503599627370496.0, TWO53 = 9007199254740992.0;
+	const struct {
+		double x;
+		bool ok;
+		int64_t expected;
+	} cases[] = {
+	        {0.5, true, 1},
+	        {-2.5, true, -3},
+	        {2.49, true, 2},
+	        {-0.0, true, 0},
+	        {std::nextafter(0.5, 0.0), true, 1}, /* as roundToInt: the sum rounds up */
+	        {2147483647.0, true, INT_MAX},
+	        {-2147483648.0, true, INT_MIN},
+	        /* beyond the int range, where roundToInt would wrap */
+	        {2147483647.5, true, 2147483648LL},
+	        {-2147483648.5, true, -2147483649LL},
+	        {1e15 + 0.5, true, 1000000000000001LL},
+	        {-(TWO52 - 0.5), true, -4503599627370496LL},
+	        /* from 2^52 every double is whole, and adding 0.5 would round
+		 * an odd one to the even above it */
+	        {TWO52 + 1, true, 4503599627370497LL},
+	        {-(TWO52 + 3), true, -4503599627370499LL},
+	        {TWO53 - 1, true, 9007199254740991LL},
+	        {-(TWO53 - 1), true, -9007199254740991LL},
+	        {TWO53, false, 0},
+	        {-TWO53, false, 0},
+	        {1e300, false, 0},
+	        {NaN, false, 0},
+	        {INF, false, 0},
+	        {-INF, false, 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "x " << std::setprecision(17) << c.x);
+		int64_t out = 0x5eed;
+		ASSERT_EQ(roundWide(c.x, &out), c.ok);
+		EXPECT_EQ(out, c.ok ? c.expected : 0x5eed);
+	}
 }
 
 TEST(RasterNumbers, RoundToIntFloat)

@@ -8,6 +8,7 @@
 
 std::vector<RecordedVertex> glRecord;
 int glRecordPairs = 0;
+std::size_t glRecordLimit = 0;
 static bool inside = false;
 
 void glRecordReset()
@@ -43,6 +44,8 @@ void GLAPIENTRY glVertex2i(GLint x, GLint y)
 {
 	if (!inside)
 		fault("glVertex2i outside glBegin ... glEnd");
+	if (glRecordLimit != 0 && glRecord.size() >= glRecordLimit)
+		throw GlRecordFull();
 	glRecord.push_back({x, y});
 }
 

@@ -11,6 +11,7 @@
 #ifndef ORBELANZA_GL_RECORD_H
 #define ORBELANZA_GL_RECORD_H
 
+#include <cstddef>
 #include <vector>
 
 struct RecordedVertex {
@@ -23,6 +24,13 @@ struct RecordedVertex {
 
 extern std::vector<RecordedVertex> glRecord;
 extern int glRecordPairs; /* completed glBegin ... glEnd pairs */
+
+/* When not 0, the glVertex2i that would record one vertex more than this
+ * throws GlRecordFull instead, which ends the drawing call there: the start
+ * of a walk far too long to run (a radius near 2^31) can still be read.  The
+ * record then holds no completed pair.  glRecordReset leaves it as it is. */
+extern std::size_t glRecordLimit;
+struct GlRecordFull {};
 
 /* Forget what was recorded (vertices and pair count). */
 void glRecordReset();
