@@ -411,17 +411,17 @@ static void fuzzFloats(FuzzedDataProvider &in)
 	if (which == 0) { /* drawCircleR(int, int, float) */
 		cx = in.ConsumeIntegral<int>();
 		cy = in.ConsumeIntegral<int>();
-		r = refRound(static_cast<double>(c));
+		r = referenceRound(static_cast<double>(c));
 	} else if (which == 1) { /* drawCircleF */
-		cx = refRound(static_cast<double>(a));
-		cy = refRound(static_cast<double>(b));
-		r = refRound(static_cast<double>(c));
+		cx = referenceRound(static_cast<double>(a));
+		cy = referenceRound(static_cast<double>(b));
+		r = referenceRound(static_cast<double>(c));
 	} else { /* drawCircleThroughF: differences, squares and sum in float */
-		cx = refRound(static_cast<double>(a));
-		cy = refRound(static_cast<double>(b));
+		cx = referenceRound(static_cast<double>(a));
+		cy = referenceRound(static_cast<double>(b));
 		float ex = c - a, ey = d - b;
 		float sum = ex * ex + ey * ey;
-		int n = refRound(static_cast<double>(sum));
+		int n = referenceRound(static_cast<double>(sum));
 		r = refRoot(n);
 	}
 	if (absll(r) > FULL_WALK_LIMIT) {
@@ -440,7 +440,7 @@ static void fuzzFloats(FuzzedDataProvider &in)
 		got = record([&] { drawCircleThroughF(a, b, c, d); });
 	if (which != 2 && r < 0) {
 		/* the closing group at distance |roundToInt(c)| */
-		int rr = refRound(static_cast<double>(c));
+		int rr = referenceRound(static_cast<double>(c));
 		check(got == record([&] { drawCircle(cx, cy, rr); }),
 		      "float entry differs for negative r");
 		return;

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		x = static_cast<double>(in.ConsumeIntegral<int32_t>()) /
 		    (1 << in.ConsumeIntegralInRange<int>(0, 20));
 	int got = roundToInt(x);
-	check(got == refRound(x), "roundToInt(double) differs from the reference", x);
+	check(got == referenceRound(x), "roundToInt(double) differs from the reference", x);
 	if (std::fabs(x) < 2147483647.0) {
 		long double want = nearestAway(x);
 		if (std::fabs(x) == std::nextafter(0.5, 0.0))
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	uint32_t fbits = in.ConsumeIntegral<uint32_t>();
 	std::memcpy(&f, &fbits, sizeof f);
 	int gotF = roundToInt(f);
-	check(gotF == refRound(static_cast<double>(f)),
+	check(gotF == referenceRound(static_cast<double>(f)),
 	      "roundToInt(float) differs from the reference", f);
 	/* for floats the double sum is exact inside the int range: exactly
 	 * the nearest integer, halves away */

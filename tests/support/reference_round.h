@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-static inline int refRound(double x)
+static inline int referenceRound(double x)
 {
 	double s = x > 0 ? x + 0.5 : x - 0.5;
 	if (std::isnan(s) || std::fabs(s) >= 9223372036854775808.0)
