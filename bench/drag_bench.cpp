@@ -516,7 +516,7 @@ int main(int argc, char **argv)
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
 	resolveGL();
-	openBenchWindow("bench_drag", W, H);
+	openBenchWindow(W, H);
 	if (!checkSwitch())
 		return 1;
 	benchmark::RunSpecifiedBenchmarks();

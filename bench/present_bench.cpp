@@ -1,10 +1,10 @@
 /*
  * What the copying present costs per edit cycle, against a true swap.
  *
- * A real GLUT window (run under a display: xvfb-run -a bench_present), a
- * scene of a few points and its circle, one point dragged back and forth.
- * Each iteration is one edit cycle ended by glFinish, so the figure holds the
- * GL work and not only its queueing:
+ * A real GLUT window, the tests' (run under a display: xvfb-run -a
+ * bench_present), a scene of a few points and its circle, one point dragged
+ * back and forth.  Each iteration is one edit cycle ended by glFinish, so
+ * the figure holds the GL work and not only its queueing:
  *
  *   EditCycleCopyPresent   editCycle as the program runs it: presentFrame
  *                          copies the back buffer to the front
@@ -17,13 +17,11 @@
  * 1280 x 1024.  Compare the two cycles as a ratio within one run.
  */
 #include "edit.h"
+#include "gl_window.h"
 
 #include <GL/freeglut.h>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 static const int SIZES[2][2] = {{480, 360}, {1280, 1024}};
 
@@ -50,23 +48,13 @@ static void prepare(int size)
 {
 	static bool open = false;
 	if (!open) {
-		if (!getenv("DISPLAY")) {
-			fprintf(stderr, "bench_present needs an X display (e.g. xvfb-run -a)\n");
-			exit(1); /* GLUT would end the process anyway */
-		}
-		int argc = 1;
-		char name[] = "bench_present";
-		char *argv[] = {name, nullptr};
-		glutInit(&argc, argv);
-		glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
-		glutInitWindowSize(480, 360);
-		glutInitWindowPosition(0, 0);
-		glutCreateWindow("bench");
+		openTestWindow(480, 360); /* ends the process without a display */
+		/* The window's first reshape went to openTestWindow's callback. */
+		reshapedW = 480;
+		reshapedH = 360;
 		glutDisplayFunc(onDisplay);
 		glutReshapeFunc(onReshape);
 		glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
-		glMatrixMode(GL_MODELVIEW);
-		glLoadIdentity();
 		open = true;
 	}
 	int w = SIZES[size][0], h = SIZES[size][1];

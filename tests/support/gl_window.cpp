@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cerrno> /* program_invocation_short_name */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,9 @@ void openTestWindow(int width, int height)
 		return;
 	}
 	if (!getenv("DISPLAY")) {
-		fprintf(stderr, "these tests need an X display (run them through scripts/test)\n");
+		fprintf(stderr,
+		        "%s needs an X display (e.g. xvfb-run -a; scripts/test starts one)\n",
+		        program_invocation_short_name);
 		exit(2);
 	}
 	int argc = 1;

@@ -22,7 +22,8 @@ struct Vertex2 {
 /* Opens the test window once per process (width by height, double-buffered
  * RGB, like the program's) and makes its context current.  Later calls only
  * make sure it is current.  Leaves the projection at one unit per pixel for
- * the window's size. */
+ * the window's size and no GL error pending.  Without $DISPLAY it ends the
+ * process with status 2.  The tests and the benchmarks share it. */
 void openTestWindow(int width = 480, int height = 360);
 
 /* Runs draw() in GL_FEEDBACK mode and returns the point vertices GL received,
