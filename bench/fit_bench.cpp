@@ -52,12 +52,12 @@ void timeFit(benchmark::State &state, const std::vector<double> &coords,
              FitFunction fit = fitSphere)
 {
 	const int count = static_cast<int>(coords.size() / 2);
-	double centre[2], radius;
+	double center[2], radius;
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(coords.data());
-		bool ok = fit(count, coords.data(), centre, &radius, 2);
+		bool ok = fit(count, coords.data(), center, &radius, 2);
 		benchmark::DoNotOptimize(ok);
-		benchmark::DoNotOptimize(centre);
+		benchmark::DoNotOptimize(center);
 		benchmark::DoNotOptimize(radius);
 	}
 	perPoint(state, count);

@@ -46,16 +46,16 @@ TEST(FitStorage, NoAllocationOnAnyPath)
 	std::vector<double> nearLine = line;
 	nearLine[3] += 1;
 	std::vector<double> spatial(30, 3.0);
-	double centre[3], radius, inverse[9];
+	double center[3], radius, inverse[9];
 	const double m[9] = {4, 2, 1, 2, 5, 3, 1, 3, 6};
 	int succeeded = 0;
 	std::size_t before = allocations;
 	for (int call = 0; call < 1000; ++call) {
-		succeeded += fitSphere(5, good, centre, &radius, 2);
-		succeeded += fitSphere(500, line.data(), centre, &radius, 2);
-		succeeded += fitSphere(500, nearLine.data(), centre, &radius, 2);
-		succeeded += fitSphere(500, fractionalLine.data(), centre, &radius, 2);
-		succeeded += fitSphere(10, spatial.data(), centre, &radius, 3);
+		succeeded += fitSphere(5, good, center, &radius, 2);
+		succeeded += fitSphere(500, line.data(), center, &radius, 2);
+		succeeded += fitSphere(500, nearLine.data(), center, &radius, 2);
+		succeeded += fitSphere(500, fractionalLine.data(), center, &radius, 2);
+		succeeded += fitSphere(10, spatial.data(), center, &radius, 3);
 		succeeded += invert3(m, inverse, 3);
 	}
 	EXPECT_EQ(before, allocations);

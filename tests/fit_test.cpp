@@ -57,7 +57,7 @@ std::vector<double> flatten(const std::vector<std::pair<double, double>> &points
 
 // Calls fitSphere for the plane with sentinel outputs; on failure checks
 // that nothing was written.
-bool fitPlane(const std::vector<double> &coords, double centre[2], double *radius)
+bool fitPlane(const std::vector<double> &coords, double center[2], double *radius)
 {
 	double out[3] = {SENTINEL, SENTINEL, SENTINEL};
 	bool ok = fitSphere(static_cast<int>(coords.size() / 2), coords.data(), out, out + 2, 2);
@@ -66,8 +66,8 @@ bool fitPlane(const std::vector<double> &coords, double centre[2], double *radiu
 		EXPECT_TRUE(sameBits(SENTINEL, out[1]));
 		EXPECT_TRUE(sameBits(SENTINEL, out[2]));
 	}
-	centre[0] = out[0];
-	centre[1] = out[1];
+	center[0] = out[0];
+	center[1] = out[1];
 	*radius = out[2];
 	return ok;
 }
@@ -75,9 +75,9 @@ bool fitPlane(const std::vector<double> &coords, double centre[2], double *radiu
 // ---- Reference 1: the documented steps, literally ----------------------
 // (tests/support/reference_fit.h) on a vector of coordinates.
 
-bool literalFit(const std::vector<double> &coords, double centre[2], double *radius, double *det)
+bool literalFit(const std::vector<double> &coords, double center[2], double *radius, double *det)
 {
-	return referenceFit(static_cast<int>(coords.size() / 2), coords.data(), centre, radius,
+	return referenceFit(static_cast<int>(coords.size() / 2), coords.data(), center, radius,
 	                    det);
 }
 
@@ -85,7 +85,7 @@ bool literalFit(const std::vector<double> &coords, double centre[2], double *rad
 // The same least-squares circle solved another way: subtract the centroid,
 // solve the 2 x 2 system of the centred moments, r^2 = |c|^2 + mean(u^2+v^2).
 
-void centredFit(const std::vector<double> &coords, long double centre[2], long double *radius)
+void centeredFit(const std::vector<double> &coords, long double center[2], long double *radius)
 {
 	const size_t N = coords.size() / 2;
 	long double mx = 0, my = 0;
@@ -110,8 +110,8 @@ void centredFit(const std::vector<double> &coords, long double centre[2], long d
 	long double d = suu * svv - suv * suv;
 	long double uc = (r0 * svv - r1 * suv) / d;
 	long double vc = (suu * r1 - suv * r0) / d;
-	centre[0] = uc + mx;
-	centre[1] = vc + my;
+	center[0] = uc + mx;
+	center[1] = vc + my;
 	*radius = std::sqrt(uc * uc + vc * vc + (suu + svv) / N);
 }
 
@@ -209,17 +209,17 @@ TEST(FitDocumented, ResultsBitForBit)
 	};
 	for (const FitCase &c : cases) {
 		SCOPED_TRACE(c.name);
-		double centre[2], radius;
-		ASSERT_EQ(c.ok, fitPlane(flatten(c.points), centre, &radius));
+		double center[2], radius;
+		ASSERT_EQ(c.ok, fitPlane(flatten(c.points), center, &radius));
 		if (!c.ok)
 			continue;
-		EXPECT_TRUE(sameBits(c.cx, centre[0]));
-		EXPECT_TRUE(sameBits(c.cy, centre[1]));
+		EXPECT_TRUE(sameBits(c.cx, center[0]));
+		EXPECT_TRUE(sameBits(c.cy, center[1]));
 		EXPECT_TRUE(sameBits(c.r, radius));
 	}
 }
 
-TEST(FitDocumented, OutputsWrittenCentreFirstThenRadius)
+TEST(FitDocumented, OutputsWrittenCenterFirstThenRadius)
 {
 	// With the radius aliased onto centre y, the radius must win.
 	const double coords[] = {340, 180, 140, 180, 240, 280};
@@ -249,10 +249,10 @@ TEST(FitDocumented, OtherDimensionsAndBadCountsFailWritingNothing)
 		                   : 0;
 		std::vector<double> coords(plane, plane + std::min<size_t>(n, 10));
 		coords.resize(n, 17.0);
-		double centre[4] = {SENTINEL, SENTINEL, SENTINEL, SENTINEL}, radius = SENTINEL;
-		EXPECT_FALSE(fitSphere(call.count, n ? coords.data() : nullptr, centre, &radius,
+		double center[4] = {SENTINEL, SENTINEL, SENTINEL, SENTINEL}, radius = SENTINEL;
+		EXPECT_FALSE(fitSphere(call.count, n ? coords.data() : nullptr, center, &radius,
 		                       call.dimension));
-		for (double c : centre)
+		for (double c : center)
 			EXPECT_TRUE(sameBits(SENTINEL, c));
 		EXPECT_TRUE(sameBits(SENTINEL, radius));
 	}
@@ -260,7 +260,7 @@ TEST(FitDocumented, OtherDimensionsAndBadCountsFailWritingNothing)
 
 // ---- invert3 ----------------------------------------------------------
 
-TEST(Invert3, DocumentedCases)
+TEST(FitInvert3, DocumentedCases)
 {
 	struct Case {
 		const char *name;
@@ -317,7 +317,7 @@ TEST(Invert3, DocumentedCases)
 	}
 }
 
-TEST(Invert3, WrongOrderReadsNothingAndInPlaceWorks)
+TEST(FitInvert3, WrongOrderReadsNothingAndInPlaceWorks)
 {
 	double dummy = SENTINEL;
 	EXPECT_FALSE(invert3(nullptr, nullptr, 2));
@@ -347,14 +347,14 @@ TEST(FitDegenerate, LongLinesFailWhateverTheDeterminant)
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		double centre[2], radius;
-		EXPECT_FALSE(fitPlane(c.coords, centre, &radius));
+		double center[2], radius;
+		EXPECT_FALSE(fitPlane(c.coords, center, &radius));
 	}
 	// The first three are the sets whose determinant rounds away from zero.
-	double det, centre[2], radius;
-	EXPECT_TRUE(literalFit(pointsOnDiagonal(267, 0, 0), centre, &radius, &det));
+	double det, center[2], radius;
+	EXPECT_TRUE(literalFit(pointsOnDiagonal(267, 0, 0), center, &radius, &det));
 	EXPECT_EQ(-4.0, det);
-	EXPECT_TRUE(literalFit(pointsOnDiagonal(242, 50, 10), centre, &radius, &det));
+	EXPECT_TRUE(literalFit(pointsOnDiagonal(242, 50, 10), center, &radius, &det));
 	EXPECT_EQ(4.0, det);
 	EXPECT_TRUE(std::isnan(radius));
 }
@@ -383,23 +383,23 @@ TEST(FitDegenerate, NonWholeCollinearSetsFail)
 		for (size_t i = 0; i < grid.size(); ++i)
 			coords[i] = std::ldexp(grid[i], e);
 		ASSERT_TRUE(wholeCollinear(grid));
-		double centre[2], radius;
-		ASSERT_FALSE(fitPlane(coords, centre, &radius));
+		double center[2], radius;
+		ASSERT_FALSE(fitPlane(coords, center, &radius));
 		// One grid step on one coordinate puts that point off the line
 		// (unless the whole set is one point); then the documented
 		// arithmetic decides.
 		grid[2 * (count / 2) + 1] += 1;
 		for (size_t i = 0; i < grid.size(); ++i)
 			coords[i] = std::ldexp(grid[i], e);
-		double refCentre[2], refRadius, det;
-		bool literal = literalFit(coords, refCentre, &refRadius, &det);
-		bool finite = literal && std::isfinite(refCentre[0]) &&
-		              std::isfinite(refCentre[1]) && std::isfinite(refRadius);
+		double refCenter[2], refRadius, det;
+		bool literal = literalFit(coords, refCenter, &refRadius, &det);
+		bool finite = literal && std::isfinite(refCenter[0]) &&
+		              std::isfinite(refCenter[1]) && std::isfinite(refRadius);
 		bool offLine = !wholeCollinear(grid); // false when all points coincided
-		ASSERT_EQ(finite && offLine, fitPlane(coords, centre, &radius));
+		ASSERT_EQ(finite && offLine, fitPlane(coords, center, &radius));
 		if (finite && offLine) {
-			EXPECT_TRUE(sameBits(refCentre[0], centre[0]));
-			EXPECT_TRUE(sameBits(refCentre[1], centre[1]));
+			EXPECT_TRUE(sameBits(refCenter[0], center[0]));
+			EXPECT_TRUE(sameBits(refCenter[1], center[1]));
 			EXPECT_TRUE(sameBits(refRadius, radius));
 		}
 	}
@@ -424,8 +424,8 @@ TEST(FitDegenerate, UncertifiableCoordinatesFail)
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		double centre[2], radius;
-		EXPECT_FALSE(fitPlane(c.coords, centre, &radius));
+		double center[2], radius;
+		EXPECT_FALSE(fitPlane(c.coords, center, &radius));
 	}
 }
 
@@ -461,10 +461,10 @@ TEST(FitProperty, WholeNumberCollinearSetsNeverSucceed)
 			coords.push_back(static_cast<double>(y0 + t * dy));
 		}
 		ASSERT_TRUE(wholeCollinear(coords));
-		double centre[2], radius, det;
-		ASSERT_FALSE(fitPlane(coords, centre, &radius))
+		double center[2], radius, det;
+		ASSERT_FALSE(fitPlane(coords, center, &radius))
 		        << "trial " << trial << " count " << count;
-		if (literalFit(coords, centre, &radius, &det))
+		if (literalFit(coords, center, &radius, &det))
 			++rounded;
 	}
 	// The property is only worth having if rounding does produce non-zero
@@ -515,19 +515,19 @@ TEST(FitProperty, WellSpreadSetsSucceedAndAgree)
 		}
 		SCOPED_TRACE(::testing::Message() << "trial " << trial << " count " << count
 		                                  << " r " << radius << " L/r " << ratio);
-		double centre[2], r;
-		ASSERT_TRUE(fitPlane(coords, centre, &r));
-		ASSERT_TRUE(std::isfinite(centre[0]) && std::isfinite(centre[1]) &&
+		double center[2], r;
+		ASSERT_TRUE(fitPlane(coords, center, &r));
+		ASSERT_TRUE(std::isfinite(center[0]) && std::isfinite(center[1]) &&
 		            std::isfinite(r));
-		double refCentre[2], refRadius, det;
-		ASSERT_TRUE(literalFit(coords, refCentre, &refRadius, &det));
-		EXPECT_TRUE(sameBits(refCentre[0], centre[0]));
-		EXPECT_TRUE(sameBits(refCentre[1], centre[1]));
+		double refCenter[2], refRadius, det;
+		ASSERT_TRUE(literalFit(coords, refCenter, &refRadius, &det));
+		EXPECT_TRUE(sameBits(refCenter[0], center[0]));
+		EXPECT_TRUE(sameBits(refCenter[1], center[1]));
 		EXPECT_TRUE(sameBits(refRadius, r));
 		long double ic[2], ir;
-		centredFit(coords, ic, &ir);
+		centeredFit(coords, ic, &ir);
 		double error = static_cast<double>(
-		        std::max({std::fabs(ic[0] - centre[0]), std::fabs(ic[1] - centre[1]),
+		        std::max({std::fabs(ic[0] - center[0]), std::fabs(ic[1] - center[1]),
 		                  std::fabs(ir - r)}));
 		double bound = 1e-10 * radius * std::pow(ratio, 4);
 		EXPECT_LE(error, bound);
@@ -565,17 +565,17 @@ TEST(FitProperty, NearlyCollinearSetsNeverSucceedWithNonFiniteResults)
 		int moved = static_cast<int>(rng() % count);
 		coords[2 * moved + rng() % 2] += (rng() % 2) ? 1.0 : -1.0;
 		bool collinear = wholeCollinear(coords);
-		double centre[2], radius;
-		bool ok = fitPlane(coords, centre, &radius);
+		double center[2], radius;
+		bool ok = fitPlane(coords, center, &radius);
 		SCOPED_TRACE(::testing::Message() << "trial " << trial << " count " << count);
 		if (collinear) {
 			ASSERT_FALSE(ok);
 			continue;
 		}
-		double refCentre[2], refRadius, det;
-		bool literal = literalFit(coords, refCentre, &refRadius, &det);
-		bool finite = literal && std::isfinite(refCentre[0]) &&
-		              std::isfinite(refCentre[1]) && std::isfinite(refRadius);
+		double refCenter[2], refRadius, det;
+		bool literal = literalFit(coords, refCenter, &refRadius, &det);
+		bool finite = literal && std::isfinite(refCenter[0]) &&
+		              std::isfinite(refCenter[1]) && std::isfinite(refRadius);
 		ASSERT_EQ(finite, ok);
 		if (literal && !finite)
 			++notFinite;
@@ -584,10 +584,10 @@ TEST(FitProperty, NearlyCollinearSetsNeverSucceedWithNonFiniteResults)
 			continue;
 		}
 		++succeeded;
-		ASSERT_TRUE(std::isfinite(centre[0]) && std::isfinite(centre[1]) &&
+		ASSERT_TRUE(std::isfinite(center[0]) && std::isfinite(center[1]) &&
 		            std::isfinite(radius));
-		EXPECT_TRUE(sameBits(refCentre[0], centre[0]));
-		EXPECT_TRUE(sameBits(refCentre[1], centre[1]));
+		EXPECT_TRUE(sameBits(refCenter[0], center[0]));
+		EXPECT_TRUE(sameBits(refCenter[1], center[1]));
 		EXPECT_TRUE(sameBits(refRadius, radius));
 	}
 	std::printf(

@@ -135,7 +135,7 @@ struct Generator {
 	}
 	/* A centre inside the rectangle, far outside it, or placed so that the
 	 * circle just grazes an edge or a corner (to within a few pixels). */
-	void centre(Case &c, long long far)
+	void center(Case &c, long long far)
 	{
 		const PixelRect &q = c.rect;
 		long long r = c.r < 0 ? -c.r : c.r;
@@ -181,7 +181,7 @@ TEST(RasterClip, EqualsFilteredDrawCircleThroughGL)
 		Case c;
 		c.r = i < 8 ? g.uniform(1000000, 4000000) : g.radius(300000);
 		c.rect = g.rect(i % 3 == 0 ? 3000 : 600, 3000);
-		g.centre(c, 4 * (c.r < 0 ? -c.r : c.r) + 100);
+		g.center(c, 4 * (c.r < 0 ? -c.r : c.r) + 100);
 		SCOPED_TRACE(testing::Message() << "case " << i << ": " << c);
 		Vertices want = captureFullWalk(c);
 		ASSERT_EQ(captureClipped(c), want);
@@ -199,7 +199,7 @@ TEST(RasterClip, EqualsFilteredReferenceWalk)
 		Case c;
 		c.r = g.radius(10000000);
 		c.rect = g.rect(i % 2 ? 500 : 3000, 1 << 20);
-		g.centre(c, 3 * (c.r < 0 ? -c.r : c.r) + 100);
+		g.center(c, 3 * (c.r < 0 ? -c.r : c.r) + 100);
 		SCOPED_TRACE(testing::Message() << "case " << i << ": " << c);
 		ASSERT_EQ(captureClipped(c), walkInside(c));
 	}
@@ -422,7 +422,7 @@ TEST(RasterClip, OutputBoundedByTheRectangle)
 		Case c;
 		c.r = g.uniform(0, 1) ? g.radius(1LL << 53) : g.radius(100000000);
 		c.rect = g.rect(400, 1 << 20);
-		g.centre(c, 2 * (c.r < 0 ? -c.r : c.r) + 10);
+		g.center(c, 2 * (c.r < 0 ? -c.r : c.r) + 10);
 		if (c.cx < -(1LL << 53) || c.cx > (1LL << 53) || c.cy < -(1LL << 53) ||
 		    c.cy > (1LL << 53))
 			continue;

@@ -99,13 +99,13 @@ static const SequenceCase SEQUENCES[] = {
 
 TEST(RasterWalk, DocumentedSequencesAroundOriginAndElsewhere)
 {
-	const std::pair<int, int> centres[] = {{0, 0}, {137, -59}, {-4000, 2500}};
+	const std::pair<int, int> centers[] = {{0, 0}, {137, -59}, {-4000, 2500}};
 	for (const SequenceCase &c : SEQUENCES)
-		for (auto centre : centres) {
-			SCOPED_TRACE(testing::Message() << "r " << c.r << " centre " << centre.first
-			                                << "," << centre.second);
-			EXPECT_EQ(circle(centre.first, centre.second, c.r),
-			          shifted(c.expected, centre.first, centre.second));
+		for (auto center : centers) {
+			SCOPED_TRACE(testing::Message() << "r " << c.r << " centre " << center.first
+			                                << "," << center.second);
+			EXPECT_EQ(circle(center.first, center.second, c.r),
+			          shifted(c.expected, center.first, center.second));
 		}
 }
 

@@ -106,23 +106,23 @@ bool gridCollinear(int count, const std::int64_t *grid)
 // hold for every input.  Returns the result; out receives the outputs.
 bool callFit(int count, const double *coords, int dimension, double out[3])
 {
-	double centre[8], radius = sentinel();
-	for (double &c : centre)
+	double center[8], radius = sentinel();
+	for (double &c : center)
 		c = sentinel();
-	bool ok = fitSphere(count, coords, centre, &radius, dimension);
+	bool ok = fitSphere(count, coords, center, &radius, dimension);
 	if (ok) {
 		check(dimension == 2);
-		check(std::isfinite(centre[0]) && std::isfinite(centre[1]) &&
+		check(std::isfinite(center[0]) && std::isfinite(center[1]) &&
 		      std::isfinite(radius));
 		for (int j = 2; j < 8; ++j)
-			check(bitsOf(centre[j]) == SENTINEL_BITS);
+			check(bitsOf(center[j]) == SENTINEL_BITS);
 	} else {
-		for (double c : centre)
+		for (double c : center)
 			check(bitsOf(c) == SENTINEL_BITS);
 		check(bitsOf(radius) == SENTINEL_BITS);
 	}
-	out[0] = centre[0];
-	out[1] = centre[1];
+	out[0] = center[0];
+	out[1] = center[1];
 	out[2] = radius;
 	return ok;
 }

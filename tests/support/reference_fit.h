@@ -47,7 +47,7 @@ inline bool referenceInvert3(const double *m, double *inverse, double *det)
 /* The fit of count points (x, y pairs in coords): centre and radius, and
  * *det the determinant of M.  False, outputs untouched, when M has no
  * inverse. */
-inline bool referenceFit(int count, const double *coords, double centre[2], double *radius,
+inline bool referenceFit(int count, const double *coords, double center[2], double *radius,
                          double *det)
 {
 	const int D = 2, n = 3;
@@ -77,8 +77,8 @@ inline bool referenceFit(int count, const double *coords, double centre[2], doub
 			sum = c[i] * c[i] + sum;
 		}
 	}
-	centre[0] = c[0];
-	centre[1] = c[1];
+	center[0] = c[0];
+	center[1] = c[1];
 	*radius = std::sqrt(sum + s[D]);
 	return true;
 }
