@@ -1,9 +1,12 @@
 /*
  * app: the program's shell.  Start reading here.
  *
- *   main            hands the command line to GLUT, calls init, runs the
- *                   GLUT main loop; everything after that happens in
- *                   callbacks on that one thread
+ *   main            answers --help and --version without a window;
+ *                   otherwise prepares the process boundary (standard
+ *                   descriptors, SIGPIPE, the lost-display handler; none
+ *                   of it on Windows), hands the command line to GLUT,
+ *                   calls init and runs the GLUT main loop; everything
+ *                   after that happens in callbacks on that one thread
  *   init            the 480x360 double-buffered RGB window at (50, 50),
  *                   the callbacks display, reshape, keyboard, special and
  *                   mouse (in that order; mouse installs motion itself), the
