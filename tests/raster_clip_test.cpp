@@ -21,7 +21,6 @@
 #include <vector>
 
 typedef std::vector<Vertex2> Vertices;
-typedef __int128 i128;
 
 struct Case {
 	long long cx, cy, r;
@@ -230,19 +229,9 @@ TEST(RasterClip, EqualsReferenceBeyondThe32BitRange)
 
 /* ---- huge radii, up to the 2^53 limit ------------------------------------ */
 
-/* The walk's row at pass x, from its defining band y(y - 1) < r^2 - x^2 <=
- * y(y + 1) searched directly; EqualsFilteredReferenceWalk and the check
- * below establish that the walk follows it. */
-static long long bandRow(long long r, long long x)
-{
-	i128 v = static_cast<i128>(r) * r - static_cast<i128>(x) * x;
-	long long y = static_cast<long long>(std::sqrt(static_cast<long double>(v)));
-	while (static_cast<i128>(y) * (y + 1) < v)
-		y++;
-	while (y > 0 && static_cast<i128>(y) * (y - 1) >= v)
-		y--;
-	return y;
-}
+/* referenceBandRow gives the walk's row at pass x from its defining band;
+ * EqualsFilteredReferenceWalk and the check below establish that the walk
+ * follows it. */
 
 TEST(RasterClip, WalkFollowsItsRowBand)
 {
@@ -253,7 +242,8 @@ TEST(RasterClip, WalkFollowsItsRowBand)
 		 * the band row. */
 		for (const Vertex2 &p : v) {
 			if (p.y > p.x) {
-				ASSERT_EQ(p.y, bandRow(r, p.x)) << "r " << r << " x " << p.x;
+				ASSERT_EQ(p.y, referenceBandRow(r, p.x))
+				        << "r " << r << " x " << p.x;
 			}
 		}
 	}
@@ -287,7 +277,7 @@ static Vertices bandReference(const Case &c)
 	for (long long x : passes) {
 		if (x >= c.r)
 			continue;
-		long long y = bandRow(c.r, x);
+		long long y = referenceBandRow(c.r, x);
 		if (y <= x)
 			continue; /* beyond the walk's last pass */
 		EXPECT_GT(y, x + 2) << "the rectangle must lie away from the walk's end";

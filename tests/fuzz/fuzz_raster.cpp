@@ -136,17 +136,7 @@ static long long absll(long long v)
  * closing group from its decision value: nothing of the clipped walk's own
  * intervals or square roots.  Exact while |cx|, |cy|, r <= 2^53. */
 
-/* The row of pass x, 0 <= x <= r. */
-static long long bandRow(long long r, long long x)
-{
-	i128 v = static_cast<i128>(r) * r - static_cast<i128>(x) * x;
-	long long y = static_cast<long long>(std::sqrt(static_cast<long double>(v)));
-	while (static_cast<i128>(y) * (y + 1) < v)
-		y++;
-	while (y > 0 && static_cast<i128>(y) * (y - 1) >= v)
-		y--;
-	return y;
-}
+/* The row of pass x, 0 <= x <= r, is referenceBandRow (reference_walk.h). */
 
 /* The number of passes: the first x whose row is not above x (pass 0's row
  * is r > 0; at x = r the row is 0), by bisection, as rows fall while x
@@ -156,7 +146,7 @@ static long long bandPasses(long long r)
 	long long runs = 0, stops = r;
 	while (stops - runs > 1) {
 		long long mid = runs + (stops - runs) / 2;
-		if (bandRow(r, mid) > mid)
+		if (referenceBandRow(r, mid) > mid)
 			runs = mid;
 		else
 			stops = mid;
@@ -195,7 +185,7 @@ static Record bandWalk(long long cx, long long cy, long long r, int left, int bo
 			continue;
 		/* the band searched afresh at the start of a range, then followed
 		 * down: rows only fall as x grows */
-		long long y = bandRow(r, x);
+		long long y = referenceBandRow(r, x);
 		for (; x <= range.second; x++) {
 			const i128 v = static_cast<i128>(r) * r - static_cast<i128>(x) * x;
 			while (y > 0 && static_cast<i128>(y) * (y - 1) >= v)
@@ -211,7 +201,7 @@ static Record bandWalk(long long cx, long long cy, long long r, int left, int bo
 			next = x + 1;
 		}
 	}
-	long long y = bandRow(r, k - 1);
+	long long y = referenceBandRow(r, k - 1);
 	i128 d = static_cast<i128>(k) * k + static_cast<i128>(y) * y - y - static_cast<i128>(r) * r;
 	if (d >= 0)
 		y -= 1;

@@ -34,6 +34,39 @@ void Session::TearDown()
 	stopXServer(&server);
 }
 
+/* A whole number in plain decimal: the report's values are sizes and
+ * counts, never negative. */
+static bool isDecimal(const std::string &s)
+{
+	return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void expectStartupReportLayout(const std::vector<std::string> &got)
+{
+	ASSERT_EQ(got.size(), 20u);
+	static const char *const labels[6] = {
+	        "Vendor:         ", "Renderer:       ", "GL_Version:     ",
+	        "GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
+	};
+	for (int i = 0; i < 6; i++)
+		EXPECT_EQ(got[i].compare(0, 16, labels[i]), 0) << "line " << i << ": " << got[i];
+	static const char *const names[13] = {
+	        "GL_DOUBLEBUFFER",     "GL_STEREO",           "GL_AUX_BUFFERS",
+	        "GL_RED_BITS",         "GL_GREEN_BITS",       "GL_BLUE_BITS",
+	        "GL_ALPHA_BITS",       "GL_DEPTH_BITS",       "GL_STENCIL_BITS",
+	        "GL_ACCUM_RED_BITS",   "GL_ACCUM_GREEN_BITS", "GL_ACCUM_BLUE_BITS",
+	        "GL_ACCUM_ALPHA_BITS",
+	};
+	for (int i = 0; i < 13; i++) {
+		const std::string &line = got[6 + i];
+		std::string prefix = std::string(names[i]) + ": ";
+		ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+		EXPECT_TRUE(isDecimal(line.substr(prefix.size()))) << line;
+	}
+	EXPECT_EQ(got[6], "GL_DOUBLEBUFFER: 1");
+	EXPECT_EQ(got[19], "reshape 480x360");
+}
+
 long long sceneY(const Session *s, int y)
 {
 	return static_cast<long long>(s->height) - y;

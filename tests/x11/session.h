@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 struct Session : ::testing::Test {
 	XServer server;
@@ -36,6 +37,13 @@ struct Session : ::testing::Test {
 	void SetUp() override;
 	void TearDown() override;
 };
+
+/* The start-up report's layout, whatever the GL: six string lines with
+ * their labels padded to 16 characters, thirteen "NAME: value" lines in the
+ * report's order with whole-number values, GL_DOUBLEBUFFER 1, then the first
+ * "reshape 480x360".  got holds the program's first twenty lines, without
+ * their line ends. */
+void expectStartupReportLayout(const std::vector<std::string> &got);
 
 /* Scene y of window row y at the current height. */
 long long sceneY(const Session *s, int y);

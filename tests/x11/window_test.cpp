@@ -10,19 +10,6 @@
 #include <cstdlib>
 #include <vector>
 
-static bool isDecimal(const std::string &s)
-{
-	if (s.empty())
-		return false;
-	size_t i = s[0] == '-' ? 1 : 0;
-	if (i == s.size())
-		return false;
-	for (; i < s.size(); i++)
-		if (s[i] < '0' || s[i] > '9')
-			return false;
-	return true;
-}
-
 using X11Window = Session;
 
 /* Placement, size and title of the window (no window manager moves it), the
@@ -42,32 +29,10 @@ TEST_F(X11Window, StartsWithItsWindowReportAndClearedFrame)
 	std::vector<std::string> got = lines(program.out);
 	ASSERT_EQ(got.size(), 20u) << program.out;
 	EXPECT_EQ(program.out.back(), '\n');
-	static const char *const labels[6] = {
-	        "Vendor:         ", "Renderer:       ", "GL_Version:     ",
-	        "GL_Extensions:  ", "GLU_Version:    ", "GLU_Extensions: ",
-	};
-	for (int i = 0; i < 6; i++) {
-		EXPECT_EQ(std::string(labels[i]).size(), 16u);
-		EXPECT_EQ(got[i].compare(0, 16, labels[i]), 0) << "line " << i << ": " << got[i];
-	}
+	ASSERT_NO_FATAL_FAILURE(expectStartupReportLayout(got));
 	/* Mesa answers every string query; the version lines are never empty. */
 	EXPECT_GT(got[2].size(), 16u) << got[2];
 	EXPECT_GT(got[4].size(), 16u) << got[4];
-	static const char *const names[13] = {
-	        "GL_DOUBLEBUFFER",     "GL_STEREO",           "GL_AUX_BUFFERS",
-	        "GL_RED_BITS",         "GL_GREEN_BITS",       "GL_BLUE_BITS",
-	        "GL_ALPHA_BITS",       "GL_DEPTH_BITS",       "GL_STENCIL_BITS",
-	        "GL_ACCUM_RED_BITS",   "GL_ACCUM_GREEN_BITS", "GL_ACCUM_BLUE_BITS",
-	        "GL_ACCUM_ALPHA_BITS",
-	};
-	for (int i = 0; i < 13; i++) {
-		const std::string &line = got[6 + i];
-		std::string prefix = std::string(names[i]) + ": ";
-		ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
-		EXPECT_TRUE(isDecimal(line.substr(prefix.size()))) << line;
-	}
-	EXPECT_EQ(got[6], "GL_DOUBLEBUFFER: 1");
-	EXPECT_EQ(got[19], "reshape 480x360");
 
 	Picture frame = grabWindow(&program);
 	ASSERT_EQ(frame.width, 480);
