@@ -4,6 +4,7 @@
 #include "app.h"
 
 #include "edit.h"
+#include "platform.h"
 
 #if defined(__APPLE__)
 #include <GLUT/glut.h> /* the GLUT framework: GLUT, OpenGL and GLU */
@@ -23,6 +24,7 @@ void init()
 	glutInitWindowSize(windowWidth, windowHeight);
 	glutInitWindowPosition(50, 50);
 	glutCreateWindow("Orbelanza aproximante");
+	decorateWindow();
 	glutDisplayFunc(display);
 	glutReshapeFunc(reshape);
 	glutKeyboardFunc(keyboard);

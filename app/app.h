@@ -7,8 +7,9 @@
  *                   of it on Windows), hands the command line to GLUT,
  *                   calls init and runs the GLUT main loop; everything
  *                   after that happens in callbacks on that one thread
- *   init            the 480x360 double-buffered RGB window at (50, 50),
- *                   the callbacks display, reshape, keyboard, special and
+ *   init            the 480x360 double-buffered RGB window at (50, 50)
+ *                   with its class hint and icon (decorateWindow), the
+ *                   callbacks display, reshape, keyboard, special and
  *                   mouse (in that order; mouse installs motion itself), the
  *                   clear colour, the identity model-view matrix, and the
  *                   start-up report when verbose

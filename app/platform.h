@@ -4,8 +4,10 @@
  *
  *   platform_posix.cpp     Linux and other X11 systems, and macOS: the
  *                          standard descriptors, SIGPIPE, and (X11 only) the
- *                          handler for a lost X connection
- *   platform_windows.cpp   Windows: nothing to prepare
+ *                          handler for a lost X connection and the window's
+ *                          class hint and icon
+ *   platform_windows.cpp   Windows: DISPLAY kept from freeglut; the icon
+ *                          and version come from the .exe's resources
  *
  * The build compiles exactly one of them.
  */
@@ -16,5 +18,13 @@
  * window system.  Called by main, after --help and --version, before
  * glutInit. */
 void prepareProcess();
+
+/* What the window system is told about the window beyond its title, so
+ * that a desktop can match it to its desktop entry and show its icon: on
+ * X11 the WM_CLASS hint (instance "orbelanza", class "Orbelanza", the
+ * entry's StartupWMClass) and _NET_WM_ICON, the 48x48 icon of
+ * desktop/orbelanza.png.  Called by init right after glutCreateWindow, with
+ * the new window's GL context current. */
+void decorateWindow();
 
 #endif

@@ -5,7 +5,12 @@
 #include "platform.h"
 
 #ifndef __APPLE__ /* the GLUT framework is not X11 */
+#include "window_icon.h"
+
+#include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 #include <csignal>
@@ -52,3 +57,42 @@ void prepareProcess()
 	XSetIOErrorHandler(lostDisplay);
 #endif
 }
+
+#ifndef __APPLE__
+/* The class hint is how a desktop matches a window to its desktop entry
+ * (StartupWMClass=Orbelanza in desktop/orbelanza.desktop; the instance is
+ * the program's name), and _NET_WM_ICON is the icon task switchers and
+ * title bars show.  freeglut sets neither.  GLUT gives no handle to its X
+ * window, but the window is the current GLX drawable after glutCreateWindow.
+ * freeglut has already mapped the window by then; the desktops that match
+ * by class follow later changes of WM_CLASS, and _NET_WM_ICON may change at
+ * any time.  No current drawable (not a GLX window) leaves the window as it
+ * is: its title is all a desktop then has. */
+void decorateWindow()
+{
+	Display *dpy = glXGetCurrentDisplay();
+	Window window = glXGetCurrentDrawable();
+	if (!dpy || window == 0)
+		return;
+
+	char instance[] = "orbelanza", windowClass[] = "Orbelanza";
+	XClassHint hint;
+	hint.res_name = instance;
+	hint.res_class = windowClass;
+	XSetClassHint(dpy, window, &hint);
+
+	/* Format 32 means an array of long for Xlib, whatever long's width:
+	 * width, height, then the pixels. */
+	static unsigned long icon[2 + WINDOW_ICON_SIZE * WINDOW_ICON_SIZE];
+	icon[0] = WINDOW_ICON_SIZE;
+	icon[1] = WINDOW_ICON_SIZE;
+	for (int i = 0; i < WINDOW_ICON_SIZE * WINDOW_ICON_SIZE; i++)
+		icon[2 + i] = windowIcon[i];
+	XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+	                PropModeReplace, reinterpret_cast<unsigned char *>(icon),
+	                static_cast<int>(sizeof icon / sizeof icon[0]));
+	XFlush(dpy);
+}
+#else
+void decorateWindow() {}
+#endif

@@ -91,9 +91,10 @@ WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64 dpkg-dev)
 WINDOWS_TEST_PACKAGES=(wine wine64)
 # What building and checking the Debian package, the Windows zip and the
 # desktop files need (scripts/package, scripts/icon): dpkg-shlibdeps,
-# lintian, the desktop entry's validator, the SVG renderer, file(1) for the
-# binary's form, zip and unzip.
-PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils librsvg2-bin file gzip zip unzip)
+# lintian, the desktop entry's validator, the SVG renderer, ImageMagick for
+# the icon's pixels, file(1) for the binary's form, zip and unzip.
+PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils librsvg2-bin imagemagick file gzip zip
+	unzip)
 }
 
 # ---- builds ---------------------------------------------------------------

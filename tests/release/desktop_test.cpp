@@ -2,9 +2,13 @@
  * The desktop entry and its icons.  The committed icons must be what
  * scripts/icon draws from the program's colours now (a change of colour in
  * edit/scene.cpp, or of the script, that leaves them stale fails here: run
- * scripts/icon), and the entry must pass desktop-file-validate without a
- * word and name the program and the icon that are installed.
+ * scripts/icon), the two forms the program carries (the Windows .ico and
+ * the X11 icon's pixels in app/window_icon.h) must be that PNG, and the
+ * entry must pass desktop-file-validate without a word and name the program
+ * and the icon that are installed.
  */
+#include "window_icon.h"
+
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -126,6 +130,44 @@ TEST(ReleaseDesktop, CommittedIconsAreTheScriptsOutput)
 	EXPECT_EQ(pixel(36, 15), (std::vector<int>{26, 51, 77, 255}));
 }
 
+/* The program reads no files, so it carries the icon: orbelanza.exe as the
+ * resource windres makes of desktop/orbelanza.ico, the X11 build as the
+ * pixels of app/window_icon.h.  Both must be the committed PNG: the .ico
+ * its one-image header and the PNG's bytes, the header every pixel as
+ * 0xAARRGGBB, top row first. */
+TEST(ReleaseDesktop, CarriedIconsAreTheCommittedPng)
+{
+	std::string png = readFile(SOURCE + "/desktop/orbelanza.png");
+	ASSERT_GT(png.size(), 8u);
+	std::string ico = readFile(SOURCE + "/desktop/orbelanza.ico");
+	auto le32 = [](size_t v) {
+		std::string bytes;
+		for (int k = 0; k < 4; k++)
+			bytes += static_cast<char>(v >> 8 * k & 255);
+		return bytes;
+	};
+	/* An icon with one image; 48x48, no palette, one plane, 32 bits a pixel;
+	 * the PNG's size, and its offset just after this header. */
+	std::string header = std::string("\0\0\1\0\1\0", 6) + std::string("\60\60\0\0\1\0\40\0", 8);
+	EXPECT_EQ(ico, header + le32(png.size()) + le32(22) + png)
+	        << "desktop/orbelanza.ico is stale: run scripts/icon";
+
+	Rgba8Image committed;
+	std::string error;
+	ASSERT_TRUE(readPng(SOURCE + "/desktop/orbelanza.png", &committed, &error)) << error;
+	ASSERT_EQ(committed.width, WINDOW_ICON_SIZE);
+	ASSERT_EQ(committed.height, WINDOW_ICON_SIZE);
+	long differ = 0;
+	for (size_t i = 0; i < WINDOW_ICON_SIZE * WINDOW_ICON_SIZE; i++) {
+		const unsigned char *p = &committed.rgba[4 * i];
+		unsigned int argb = static_cast<unsigned int>(p[3]) << 24 |
+		                    static_cast<unsigned int>(p[0]) << 16 |
+		                    static_cast<unsigned int>(p[1]) << 8 | p[2];
+		differ += windowIcon[i] != argb;
+	}
+	EXPECT_EQ(differ, 0) << "app/window_icon.h is stale: run scripts/icon";
+}
+
 /* desktop-file-validate says nothing about the entry; it starts the
  * installed program by its name, with the installed icon's name, from the
  * menu and not in a terminal. */
@@ -146,6 +188,9 @@ TEST(ReleaseDesktop, EntryIsValidAndNamesTheProgramAndIcon)
 	EXPECT_EQ(line("Icon"), "orbelanza"); /* desktop/orbelanza.svg and .png */
 	EXPECT_EQ(line("Terminal"), "false");
 	EXPECT_EQ(line("Categories"), "Education;Math;");
+	/* The class the X11 build gives its window (x11_window_test reads it
+	 * with xprop and compares it with this line). */
+	EXPECT_EQ(line("StartupWMClass"), "Orbelanza");
 
 	if (!have("desktop-file-validate"))
 		GTEST_SKIP() << "desktop-file-validate missing (scripts/test installs "
