@@ -9,6 +9,7 @@ find_package(PNG QUIET)
 if(PNG_FOUND)
   orbelanza_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/release/desktop_test.cpp LIBS PNG::PNG)
   target_compile_definitions(desktop_test PRIVATE ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_include_directories(desktop_test PRIVATE ${PROJECT_SOURCE_DIR}/app) # window_icon.h
 else()
   message(STATUS "libpng not found: the icon check is left out (scripts/test installs it)")
 endif()

@@ -4,8 +4,10 @@
  * and open no window, whether DISPLAY is unset, names no server, or names a
  * working one.  Every other argument goes to GLUT as before: without a
  * display the program ends through GLUT's error, with one it opens its
- * window.
+ * window.  A failed write of either answer is reported on standard error
+ * with status 1.
  */
+#include "usage_text.h"
 #include "xharness.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +43,10 @@ static long long nowMs()
 
 /* Runs the program with these arguments and DISPLAY set to display (unset
  * when null), standard input the null device; reads both outputs until it
- * ends, at most timeoutMs, then kills it. */
+ * ends, at most timeoutMs, then kills it.  With outPath, standard output is
+ * that file instead of a pipe (run.out stays empty). */
 static RunResult runProgram(const std::vector<std::string> &args, const char *display,
-                            int timeoutMs = 10000)
+                            int timeoutMs = 10000, const char *outPath = nullptr)
 {
 	RunResult run;
 	std::vector<std::string> strings = {programPath()};
@@ -67,7 +70,7 @@ static RunResult runProgram(const std::vector<std::string> &args, const char *di
 		setpgid(0, 0);
 		int null = open("/dev/null", O_RDONLY);
 		dup2(null, 0);
-		dup2(out[1], 1);
+		dup2(outPath ? open(outPath, O_WRONLY) : out[1], 1);
 		dup2(err[1], 2);
 		if (display)
 			setenv("DISPLAY", display, 1);
@@ -123,19 +126,6 @@ static RunResult runProgram(const std::vector<std::string> &args, const char *di
 	return run;
 }
 
-/* The usage text: the first line, the two words, and where the manual
- * page is; one line per newline, the last one ended. */
-static void expectUsage(const std::string &out)
-{
-	EXPECT_EQ(out.compare(0, 17, "Usage: orbelanza "), 0) << out;
-	EXPECT_NE(out.find("--help"), std::string::npos) << out;
-	EXPECT_NE(out.find("--version"), std::string::npos) << out;
-	EXPECT_NE(out.find("-display"), std::string::npos) << out; /* what GLUT takes */
-	EXPECT_NE(out.find("man orbelanza"), std::string::npos) << out;
-	ASSERT_FALSE(out.empty());
-	EXPECT_EQ(out.back(), '\n');
-}
-
 static const std::string VERSION_LINE = "orbelanza " ORBELANZA_VERSION "\n";
 
 /* Command lines that must be answered, and which answer: the word alone,
@@ -172,7 +162,7 @@ static void expectAnswered(const Answered &c, const char *display)
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.err, "");
 	if (c.help)
-		expectUsage(run.out);
+		EXPECT_EQ(run.out, expectedUsage(false));
 	else
 		EXPECT_EQ(run.out, VERSION_LINE);
 }
@@ -209,6 +199,20 @@ TEST(ReleaseCommandLine, HelpAndVersionOpenNoWindow)
 		EXPECT_EQ(windows, 0) << "orbelanza " << joined(c.args) << " created a window";
 	}
 	stopXServer(&server);
+}
+
+/* An answer that cannot be written (the disk is full) is no answer: the
+ * reason goes to standard error, in one line, and the status is 1. */
+TEST(ReleaseCommandLine, FailedWriteOfTheAnswerIsAnError)
+{
+	for (const Answered &c : ANSWERED) {
+		SCOPED_TRACE("orbelanza " + joined(c.args) + " >/dev/full");
+		RunResult run = runProgram(c.args, nullptr, 10000, "/dev/full");
+		ASSERT_TRUE(run.ended) << "still running: " << run.err;
+		EXPECT_EQ(run.status, 1);
+		EXPECT_EQ(run.err,
+		          "orbelanza: cannot write to standard output: No space left on device\n");
+	}
 }
 
 /* Near misses of the two words are not answered: they go to GLUT, which
