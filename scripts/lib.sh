@@ -82,7 +82,7 @@ BUILD_PACKAGES=(cmake make g++ pkg-config freeglut3-dev libgl-dev libglu1-mesa-d
 # sources, the installed files, the manual page and the scripts need on top.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xkb-data x11-xkb-utils
 	libxtst-dev valgrind clang libclang-rt-14-dev libpng-dev clang-format
-	man-db groff-base shellcheck openbox wmctrl)
+	man-db groff-base shellcheck openbox wmctrl x11-utils)
 # What the Windows build (scripts/windows) needs on top of BUILD_PACKAGES:
 # the cross-compiler and dpkg-source, to unpack Debian's freeglut source
 # package; and what its tests need on top of TEST_PACKAGES: Wine (wine has

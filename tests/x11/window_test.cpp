@@ -1,13 +1,18 @@
 /*
- * The real program's window and console at start-up and on a resize, and
- * the numbers of the start-up report.
+ * The real program's window and console at start-up and on a resize, what
+ * it tells the desktop about the window (class and icon, read with xprop),
+ * and the numbers of the start-up report.
  */
 #include "lines.h"
 #include "session.h"
+#include "window_icon.h"
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 using X11Window = Session;
@@ -44,6 +49,61 @@ TEST_F(X11Window, StartsWithItsWindowReportAndClearedFrame)
 			EXPECT_EQ(p.g, BACKGROUND.g);
 			EXPECT_EQ(p.b, BACKGROUND.b);
 		}
+}
+
+static std::string readText(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+/* The value of "KEY = value" or "KEY=value" on a line of its own in text;
+ * "(missing)" if no line has it. */
+static std::string valueOf(const std::string &text, const std::string &key)
+{
+	for (const std::string &line : lines(text))
+		for (const std::string &prefix : {key + " = ", key + "="})
+			if (line.compare(0, prefix.size(), prefix) == 0)
+				return line.substr(prefix.size());
+	return "(missing)";
+}
+
+/* As xprop shows them to a desktop: WM_CLASS is the program's name and the
+ * desktop entry's StartupWMClass, so the window is matched to
+ * orbelanza.desktop; _NET_WM_ICON is 48x48 and every pixel is the icon's
+ * (app/window_icon.h, itself checked against desktop/orbelanza.png). */
+TEST_F(X11Window, ClassHintAndIconAreTheDesktopEntrys)
+{
+	if (runCommand(&server, {"sh", "-c", "command -v xprop >/dev/null"}) != 0)
+		GTEST_SKIP() << "xprop missing (scripts/test installs x11-utils)";
+	char id[32];
+	std::snprintf(id, sizeof id, "0x%lx", program.window);
+	std::string path = server.tmpDir + "/xprop.txt";
+	ASSERT_EQ(runCommand(&server, {"sh", "-c",
+	                               "exec xprop -id \"$1\" -notype -f _NET_WM_ICON 32c WM_CLASS "
+	                               "_NET_WM_ICON >\"$0\"",
+	                               path, id}),
+	          0);
+	std::string shown = readText(path);
+
+	std::string entry = readText(ORBELANZA_SOURCE_DIR "/desktop/orbelanza.desktop");
+	std::string startupClass = valueOf(entry, "StartupWMClass");
+	ASSERT_NE(startupClass, "(missing)") << "orbelanza.desktop has no StartupWMClass";
+	EXPECT_EQ(valueOf(shown, "WM_CLASS"), "\"orbelanza\", \"" + startupClass + "\"") << shown;
+
+	std::vector<unsigned long> icon;
+	std::stringstream numbers(valueOf(shown, "_NET_WM_ICON"));
+	for (std::string number; std::getline(numbers, number, ',');)
+		icon.push_back(std::strtoul(number.c_str(), nullptr, 10));
+	ASSERT_EQ(icon.size(), 2u + WINDOW_ICON_SIZE * WINDOW_ICON_SIZE) << shown.substr(0, 300);
+	EXPECT_EQ(icon[0], 48u);
+	EXPECT_EQ(icon[1], 48u);
+	long differ = 0;
+	for (int i = 0; i < WINDOW_ICON_SIZE * WINDOW_ICON_SIZE; i++)
+		differ += icon[2 + i] != windowIcon[i];
+	EXPECT_EQ(differ, 0) << "pixels of _NET_WM_ICON that are not the icon's";
 }
 
 /* A resize of the real window prints its line and the program redraws the
