@@ -8,5 +8,7 @@ if(ORBELANZA_WINDOWS_PROGRAM)
                  PROPS RESOURCE_LOCK wine_prefix TIMEOUT 300)
   target_compile_definitions(wine_test PRIVATE
                              ORBELANZA_WINDOWS_PROGRAM="${ORBELANZA_WINDOWS_PROGRAM}"
-                             ORBELANZA_WINE_DIR="${PROJECT_BINARY_DIR}/wine")
+                             ORBELANZA_WINE_DIR="${PROJECT_BINARY_DIR}/wine"
+                             ORBELANZA_VERSION="${PROJECT_VERSION}"
+                             ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -23,10 +23,17 @@
  *   first;
  * - freeglut turns a Delete key-down into the character 127 itself; Windows
  *   makes no character of Delete, and neither does Wine, so one press is one
- *   deletion.  The tests hold the program to exactly one line per press.
+ *   deletion.  The tests hold the program to exactly one line per press;
+ * - Wine passes the Unix DISPLAY through to the Windows environment, where
+ *   freeglut would take it for a display device's name; the program keeps
+ *   it from freeglut, and its standard error stays empty.
+ *
+ * The file's resources (icon and version information) are read from the
+ * .exe itself, without Wine.
  */
 #include "lines.h"
 #include "session.h"
+#include "usage_text.h"
 
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -35,6 +42,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +55,12 @@
 #endif
 #ifndef ORBELANZA_WINE_DIR
 #error "ORBELANZA_WINE_DIR must name the folder for Wine's prefix and home"
+#endif
+#ifndef ORBELANZA_VERSION
+#error "ORBELANZA_VERSION must be the project's version"
+#endif
+#ifndef ORBELANZA_SOURCE_DIR
+#error "ORBELANZA_SOURCE_DIR must name the source tree (its committed icon)"
 #endif
 
 namespace fs = std::filesystem;
@@ -68,8 +83,11 @@ std::vector<std::string> wineEnvironment()
 }
 
 /* Runs args with the Wine environment (and without DISPLAY) to its end, at
- * most timeoutMs; the exit status, or -1 if it had to be killed. */
-int runWine(const std::vector<std::string> &args, int timeoutMs)
+ * most timeoutMs; the exit status, or -1 if it had to be killed.  Standard
+ * output and standard error go to the files outPath and errPath (created
+ * or emptied; the null device unless given). */
+int runWine(const std::vector<std::string> &args, int timeoutMs,
+            const std::string &outPath = "/dev/null", const std::string &errPath = "/dev/null")
 {
 	std::vector<std::string> env = wineEnvironment();
 	std::vector<char *> argv;
@@ -84,11 +102,13 @@ int runWine(const std::vector<std::string> &args, int timeoutMs)
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		setpgid(0, 0);
 		int null = open("/dev/null", O_RDWR);
-		if (null >= 0) {
-			dup2(null, 0);
-			dup2(null, 1);
-			dup2(null, 2);
-		}
+		int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if (null < 0 || out < 0 || err < 0)
+			_exit(127);
+		dup2(null, 0);
+		dup2(out, 1);
+		dup2(err, 2);
 		unsetenv("DISPLAY");
 		for (std::string &e : env)
 			putenv(&e[0]);
@@ -246,6 +266,9 @@ TEST_F(Wine, StartsWithItsWindowAndReport)
 	std::vector<std::string> got = lines(output());
 	ASSERT_EQ(got.size(), 20u) << program.out;
 	ASSERT_NO_FATAL_FAILURE(expectStartupReportLayout(got));
+	/* The harness set DISPLAY to the X display, and Wine passed it on:
+	 * freeglut must not have tried it as a device (its warning). */
+	EXPECT_EQ(program.err, "") << "DISPLAY=" << server.name;
 }
 
 /* Clicks add points (the circle from the third on), a press on a point
@@ -345,3 +368,239 @@ INSTANTIATE_TEST_SUITE_P(
                 WineKeyCase{"CtrlAltF4", XK_F4, {XK_Control_L, XK_Alt_L}, false},
                 WineKeyCase{"CtrlShiftAltF4", XK_F4, {XK_Control_L, XK_Shift_L, XK_Alt_L}, false}),
         [](const ::testing::TestParamInfo<WineKeyCase> &info) { return info.param.name; });
+
+/* ---- the command line ------------------------------------------------- */
+
+static std::string readText(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+/* Text as a Windows program writes it in text mode: every LF as CR LF. */
+static std::string crLf(const std::string &text)
+{
+	std::string out;
+	for (char c : text)
+		out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+	return out;
+}
+
+/* --help and --version under Wine as on Linux, with the Windows build's
+ * usage text (its GLUT options, README.txt for the manual page), and a
+ * write that fails (the disk full) reported on standard error, status 1. */
+TEST(WineCommandLine, AnswersAndAFailedWriteOfThem)
+{
+	std::string why;
+	ASSERT_TRUE(ensurePrefix(&why)) << why;
+	const std::string full = "orbelanza: cannot write to standard output: "
+	                         "No space left on device\r\n";
+	const struct {
+		const char *option;
+		bool diskFull;
+		int status;
+		std::string out, err;
+	} cases[] = {
+	        {"--help", false, 0, crLf(expectedUsage(true)), ""},
+	        {"--version", false, 0, "orbelanza " ORBELANZA_VERSION "\r\n", ""},
+	        {"--help", true, 1, "", full},
+	        {"--version", true, 1, "", full},
+	};
+	std::string outPath = wineDir() + "/command_line.out",
+	            errPath = wineDir() + "/command_line.err";
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string("orbelanza.exe ") + c.option +
+		             (c.diskFull ? " >/dev/full" : ""));
+		int status = runWine({"wine", ORBELANZA_WINDOWS_PROGRAM, c.option}, 60000,
+		                     c.diskFull ? "/dev/full" : outPath, errPath);
+		EXPECT_EQ(status, c.status);
+		if (!c.diskFull) {
+			EXPECT_EQ(readText(outPath), c.out);
+		}
+		EXPECT_EQ(readText(errPath), c.err);
+	}
+	runWine({"wineserver", "-k"}, 30000);
+	runWine({"wineserver", "-w"}, 30000);
+}
+
+/* ---- the file's resources ---------------------------------------------- */
+
+namespace {
+
+/* orbelanza.exe's bytes, and the little-endian reads of a PE file. */
+struct PeFile {
+	std::string bytes;
+	bool ok = true; /* false once a read fell outside the file */
+
+	uint32_t u(size_t at, int size)
+	{
+		if (at > bytes.size() || bytes.size() - at < static_cast<size_t>(size)) {
+			ok = false;
+			return 0;
+		}
+		uint32_t v = 0;
+		for (int k = size - 1; k >= 0; k--)
+			v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+		return v;
+	}
+};
+
+/* One resource: its type (RT_ICON 3, RT_GROUP_ICON 14, RT_VERSION 16), its
+ * name (an ID, or a string), and its data. */
+struct Resource {
+	uint32_t type;
+	std::string name; /* "#N" for an ID */
+	std::string data;
+};
+
+/* Every resource of the file, read from the resource directory (data
+ * directory 2) through the section that holds it: type, name and language
+ * tables, then the data entries, whose addresses are RVAs. */
+bool readResources(PeFile *pe, std::vector<Resource> *out, std::string *why)
+{
+	uint32_t peAt = pe->u(0x3c, 4);
+	if (pe->bytes.compare(0, 2, "MZ") != 0 ||
+	    pe->bytes.compare(peAt, 4, std::string("PE\0\0", 4)) != 0) {
+		*why = "not a PE file";
+		return false;
+	}
+	size_t coff = peAt + 4, optional = coff + 20;
+	uint32_t sections = pe->u(coff + 2, 2), optionalSize = pe->u(coff + 16, 2);
+	if (pe->u(optional, 2) != 0x20b) {
+		*why = "not a PE32+ (64-bit) file";
+		return false;
+	}
+	uint32_t rsrcRva = pe->u(optional + 112 + 2 * 8, 4);
+	if (rsrcRva == 0) {
+		*why = "no resource directory";
+		return false;
+	}
+	/* RVA to file offset, through the section table. */
+	size_t table = optional + optionalSize, rsrcAt = 0, rsrcSection = 0;
+	std::vector<std::vector<uint32_t>> spans; /* rva, size, file offset */
+	for (uint32_t i = 0; i < sections; i++) {
+		size_t h = table + 40 * i;
+		spans.push_back({pe->u(h + 12, 4), pe->u(h + 16, 4), pe->u(h + 20, 4)});
+		if (pe->bytes.compare(h, 8, std::string(".rsrc\0\0\0", 8)) == 0)
+			rsrcSection = i + 1;
+	}
+	auto offset = [&](uint32_t rva) -> size_t {
+		for (const auto &s : spans)
+			if (rva >= s[0] && rva - s[0] < s[1])
+				return s[2] + (rva - s[0]);
+		return std::string::npos;
+	};
+	rsrcAt = offset(rsrcRva);
+	if (rsrcSection == 0 || rsrcAt == std::string::npos) {
+		*why = "no .rsrc section holds the resource directory";
+		return false;
+	}
+	/* A directory's entries: named ones first, then IDs; each 8 bytes. */
+	auto entries = [&](size_t dir) {
+		std::vector<std::pair<uint32_t, uint32_t>> list;
+		uint32_t n = pe->u(dir + 12, 2) + pe->u(dir + 14, 2);
+		for (uint32_t i = 0; i < n && n < 1000 && pe->ok; i++)
+			list.push_back({pe->u(dir + 16 + 8 * i, 4), pe->u(dir + 20 + 8 * i, 4)});
+		return list;
+	};
+	auto nameOf = [&](uint32_t name) {
+		if (!(name & 0x80000000u))
+			return "#" + std::to_string(name);
+		size_t at = rsrcAt + (name & 0x7fffffffu);
+		std::string ascii;
+		for (uint32_t k = 0, n = pe->u(at, 2); k < n && k < 256; k++)
+			ascii += static_cast<char>(pe->u(at + 2 + 2 * k, 2));
+		return ascii;
+	};
+	for (const auto &type : entries(rsrcAt)) {
+		if (!(type.second & 0x80000000u))
+			continue;
+		for (const auto &name : entries(rsrcAt + (type.second & 0x7fffffffu))) {
+			if (!(name.second & 0x80000000u))
+				continue;
+			for (const auto &language : entries(rsrcAt + (name.second & 0x7fffffffu))) {
+				size_t leaf = rsrcAt + language.second;
+				size_t at = offset(pe->u(leaf, 4));
+				uint32_t size = pe->u(leaf + 4, 4);
+				if (at == std::string::npos || at > pe->bytes.size() ||
+				    pe->bytes.size() - at < size) {
+					*why = "a resource's data lies outside the file";
+					return false;
+				}
+				out->push_back({type.first, nameOf(name.first),
+				                pe->bytes.substr(at, size)});
+			}
+		}
+	}
+	if (!pe->ok)
+		*why = "the resource directory runs past the end of the file";
+	return pe->ok;
+}
+
+/* text as UTF-16LE, the form of the version information's strings. */
+std::string utf16(const std::string &text)
+{
+	std::string out;
+	for (char c : text)
+		out += std::string(1, c) + '\0';
+	return out;
+}
+
+} // namespace
+
+/* The icon that the .exe shows in Explorer and freeglut gives its window
+ * class (the group named GLUT_ICON: freeglut loads it by that name) is the
+ * committed PNG, byte for byte; the version information carries the
+ * project's version, both as numbers and as strings. */
+TEST(WindowsResources, IconAndVersionAreTheProjects)
+{
+	PeFile pe;
+	pe.bytes = readText(ORBELANZA_WINDOWS_PROGRAM);
+	ASSERT_FALSE(pe.bytes.empty()) << "cannot read " ORBELANZA_WINDOWS_PROGRAM;
+	std::vector<Resource> resources;
+	std::string why;
+	ASSERT_TRUE(readResources(&pe, &resources, &why)) << why;
+
+	const Resource *icon = nullptr, *group = nullptr, *version = nullptr;
+	for (const Resource &r : resources) {
+		if (r.type == 3)
+			icon = &r;
+		if (r.type == 14 && r.name == "GLUT_ICON")
+			group = &r;
+		if (r.type == 16)
+			version = &r;
+	}
+	ASSERT_NE(icon, nullptr) << "no RT_ICON";
+	ASSERT_NE(group, nullptr) << "no RT_GROUP_ICON named GLUT_ICON";
+	ASSERT_NE(version, nullptr) << "no RT_VERSION";
+	EXPECT_EQ(icon->data, readText(ORBELANZA_SOURCE_DIR "/desktop/orbelanza.png"));
+	/* The group: one 48x48 image of 32 bits. */
+	ASSERT_GE(group->data.size(), 6u + 14u);
+	EXPECT_EQ(group->data.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
+	EXPECT_EQ(group->data.substr(6, 2), "00"); /* 48 and 48, as bytes */
+
+	unsigned major = 0, minor = 0, patch = 0;
+	ASSERT_EQ(std::sscanf(ORBELANZA_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
+	const std::string &v = version->data;
+	size_t fixed = v.find(std::string("\xbd\x04\xef\xfe", 4)); /* VS_FIXEDFILEINFO */
+	ASSERT_NE(fixed, std::string::npos) << "no fixed file information";
+	PeFile info{v};
+	EXPECT_EQ(info.u(fixed + 8, 4), major << 16 | minor);  /* file version */
+	EXPECT_EQ(info.u(fixed + 12, 4), patch << 16);         /* its build part 0 */
+	EXPECT_EQ(info.u(fixed + 16, 4), major << 16 | minor); /* product version */
+	EXPECT_EQ(info.u(fixed + 20, 4), patch << 16);
+	for (const char *key : {"FileVersion", "ProductVersion"}) {
+		/* The key and its terminator, padding to 4 bytes, the value. */
+		std::string name = utf16(key) + std::string("\0\0", 2);
+		size_t at = v.find(name);
+		ASSERT_NE(at, std::string::npos) << "no " << key;
+		size_t value = (at + name.size() + 3) / 4 * 4;
+		EXPECT_EQ(v.compare(value, 2 * sizeof ORBELANZA_VERSION,
+		                    utf16(ORBELANZA_VERSION) + std::string("\0\0", 2)),
+		          0)
+		        << key << " is not " ORBELANZA_VERSION;
+	}
+	EXPECT_NE(v.find(utf16("orbelanza.exe")), std::string::npos) << "no OriginalFilename";
+}
