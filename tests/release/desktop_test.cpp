@@ -92,8 +92,10 @@ static int maxChannelDistance(const Rgba8Image &a, const Rgba8Image &b, size_t p
 
 TEST(ReleaseDesktop, CommittedIconsAreTheScriptsOutput)
 {
-	if (!have("rsvg-convert"))
-		GTEST_SKIP() << "rsvg-convert missing (scripts/test installs librsvg2-bin)";
+	if (!have("rsvg-convert") || !have("convert"))
+		GTEST_SKIP()
+		        << "rsvg-convert or convert missing (scripts/test installs librsvg2-bin "
+		           "and imagemagick)";
 	char tmpl[] = "/tmp/orbelanza-icon-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	std::string dir = tmpl, output;
