@@ -64,10 +64,11 @@ void prepareProcess()
  * the program's name), and _NET_WM_ICON is the icon task switchers and
  * title bars show.  freeglut sets neither.  GLUT gives no handle to its X
  * window, but the window is the current GLX drawable after glutCreateWindow.
- * freeglut has already mapped the window by then; the desktops that match
- * by class follow later changes of WM_CLASS, and _NET_WM_ICON may change at
- * any time.  No current drawable (not a GLX window) leaves the window as it
- * is: its title is all a desktop then has. */
+ * freeglut has already mapped the window by then (glutCreateWindow returns
+ * once it is shown), so a window manager that reads WM_CLASS only when it
+ * first takes a window can miss it; _NET_WM_ICON may change at any time.
+ * No current drawable (not a GLX window) leaves the window as it is: its
+ * title is all a desktop then has. */
 void decorateWindow()
 {
 	Display *dpy = glXGetCurrentDisplay();
