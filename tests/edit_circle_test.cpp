@@ -104,6 +104,7 @@ TEST_F(EditCircle, NearlyCollinearPointsGiveAHugeRadius)
 TEST_F(EditCircle, WindowShowsExactlyTheClippedWalkAndTheMarkers)
 {
 	ASSERT_GT(radius, 1e6);
+	ASSERT_LT(radius, 1e8); /* the expected walk costs 0.71 r: fail fast beyond */
 	clear();
 	drawScene(false);
 	std::vector<unsigned char> px = readBackBuffer(W, H);
@@ -139,6 +140,7 @@ TEST_F(EditCircle, WindowShowsExactlyTheClippedWalkAndTheMarkers)
 TEST_F(EditCircle, SendsOnlyThePixelsThatReachTheWindow)
 {
 	ASSERT_GT(radius, 1e6);
+	ASSERT_LT(radius, 1e8); /* the expected walk costs 0.71 r: fail fast beyond */
 	Vertices v = sent(false);
 	Vertices want = {{20, 100}, {461, 102}, {240, 101}};
 	for (const Vertex2 &p : walkInside(cx(), cy(), r(), -1, -1, W, H))
@@ -177,6 +179,34 @@ TEST_F(EditCircle, EraseRetracesTheLastDrawingAfterAResize)
 		EXPECT_LE(smaller[i].y, 150);
 	}
 	EXPECT_EQ(sent(true), smaller);
+}
+
+/* A window wider than GL's largest viewport: the circle is clipped to the
+ * part GL draws (viewSize) and its one-pixel margin, not to the window, and
+ * drawnClip is that rectangle.  viewSize caps windowWidth, so no window of
+ * that size is needed; the circle crosses the whole width, so a clip taken
+ * from the window would send vertices past the drawn part. */
+TEST_F(EditCircle, ClipsToThePartGLDrawsOfAWindowPastTheLimit)
+{
+	ASSERT_GT(radius, 1e6);
+	GLint limit[2] = {0, 0};
+	glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
+	ASSERT_GT(limit[0], W);
+	windowWidth = limit[0] + 616;
+	int width, height;
+	viewSize(&width, &height);
+	ASSERT_EQ(width, limit[0]);
+	ASSERT_EQ(height, H);
+	auto between = [](long long left, long long right) {
+		return captureVertices([] { drawScene(false); }, left, -3000, right, H + 3000);
+	};
+	EXPECT_EQ(between(width + 1, windowWidth + 3000).size(), 0u)
+	        << "circle vertices past the drawn part and its margin";
+	EXPECT_FALSE(between(width - 100, width).empty()) << "the circle reaches the far edge";
+	EXPECT_EQ(drawnClip.left, -1);
+	EXPECT_EQ(drawnClip.bottom, -1);
+	EXPECT_EQ(drawnClip.right, width);
+	EXPECT_EQ(drawnClip.top, height);
 }
 
 /* Fitted values no integer circle describes, and values beyond the 32-bit

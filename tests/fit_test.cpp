@@ -200,6 +200,14 @@ TEST(FitDocumented, ResultsBitForBit)
 	         2097152,
 	         -6291456,
 	         63954540.537218466},
+	        /* The first other point is not whole: the exact test decides (the
+	         * shortcut's double cross product 4 * 362 - 28.96 * 50 rounds to 0). */
+	        {"a fractional coordinate beside whole numbers",
+	         {{0, 0}, {4, 28.96}, {50, 362}},
+	         true,
+	         262.49742500000002,
+	         128,
+	         333.74401122961086},
 	        {"three collinear", {{100, 100}, {200, 200}, {300, 300}}, false, 0, 0, 0},
 	        {"a repeated point", {{10, 10}, {10, 10}, {50, 60}}, false, 0, 0, 0},
 	        {"three equal points", {{7, 9}, {7, 9}, {7, 9}}, false, 0, 0, 0},
@@ -413,7 +421,19 @@ TEST(FitDegenerate, UncertifiableCoordinatesFail)
 		const char *name;
 		std::vector<double> coords;
 	};
+	/* 243 points (k, k) have a determinant that rounds away from zero, so
+	 * only the scan stops them; the one uncertifiable point off their line,
+	 * wherever it stands, must not be the one that shows a circle. */
+	auto diagonalWith = [](int index) {
+		std::vector<double> coords = pointsOnDiagonal(243, 0, 0);
+		const double tiny[2] = {1e-300, 0};
+		coords.insert(coords.begin() + 2 * index, tiny, tiny + 2);
+		return coords;
+	};
 	const Case cases[] = {
+	        {"diagonal after a tiny first point", diagonalWith(0)},
+	        {"diagonal with a tiny second point", diagonalWith(1)},
+	        {"diagonal before a tiny last point", diagonalWith(243)},
 	        {"NaN coordinate", {340, 180, 140, 180, 240, nan}},
 	        {"NaN first point", {nan, 180, 140, 180, 240, 280, 240, 80}},
 	        {"infinite coordinate", {340, 180, 140, inf, 240, 280}},

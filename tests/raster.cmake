@@ -9,3 +9,8 @@ orbelanza_test(raster_walk_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_walk_test.cpp
 # its output bound.
 orbelanza_test(raster_clip_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_clip_test.cpp
                LIBS raster gltest)
+# The test support's own check, beside it in support/: the reference walk and
+# the band row that the clipped walk's tests take for radii no walk could run
+# agree.  It calls no product code, so it needs neither GL nor a display.
+orbelanza_test(reference_walk_test ${CMAKE_CURRENT_SOURCE_DIR}/support/reference_walk_test.cpp
+               LIBS testsupport)

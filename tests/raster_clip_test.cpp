@@ -230,24 +230,9 @@ TEST(RasterClip, EqualsReferenceBeyondThe32BitRange)
 /* ---- huge radii, up to the 2^53 limit ------------------------------------ */
 
 /* referenceBandRow gives the walk's row at pass x from its defining band;
- * EqualsFilteredReferenceWalk and the check below establish that the walk
- * follows it. */
-
-TEST(RasterClip, WalkFollowsItsRowBand)
-{
-	for (long long r = 1; r <= 1500; r++) {
-		Case c = {0, 0, r, {0, 0, static_cast<int>(r), static_cast<int>(r)}};
-		Vertices v = walkInside(c);
-		/* In the first octant, vertices with y > x: one per column, at
-		 * the band row. */
-		for (const Vertex2 &p : v) {
-			if (p.y > p.x) {
-				ASSERT_EQ(p.y, referenceBandRow(r, p.x))
-				        << "r " << r << " x " << p.x;
-			}
-		}
-	}
-}
+ * EqualsFilteredReferenceWalk and the support's own check that the
+ * reference walk follows the band (support/reference_walk_test.cpp)
+ * establish that the walk follows it. */
 
 /* The passes near a rectangle far from the diagonal, one by one from the
  * band, for radii no walk could run through: the expected sequence in pass
@@ -305,6 +290,7 @@ TEST(RasterClip, HugeRadiiAgainstTheirBand)
 	                     {L / 2 + 7, -1.2},        {1LL << 40, 0.3},
 	                     {123456789012345LL, 4.0}, {L, 0.0}};
 	const PixelRect rect = {-1, -1, 480, 360};
+	std::vector<Case> cases;
 	for (const Huge &h : huge) {
 		/* centre so that the point at the angle lands inside the window */
 		Case c = {240 - static_cast<long long>(std::llround(h.r * std::cos(h.angle))),
@@ -312,6 +298,15 @@ TEST(RasterClip, HugeRadiiAgainstTheirBand)
 		          rect};
 		if (c.cx < -L || c.cx > L || c.cy < -L || c.cy > L)
 			continue;
+		cases.push_back(c);
+	}
+	/* A row whose 4v = 4(r^2 - x^2) is one below a square, so that its
+	 * root in doubles rounds up to that square's root: with t = 2^23,
+	 * r = 5t + 4 and x = 3t + 2, 4v = (8t + 7)^2 - 1 and the row is 4t + 3,
+	 * not 4t + 4.  The centre puts that vertex on (100, 180). */
+	const long long t = 1LL << 23;
+	cases.push_back({100 - (3 * t + 2), 180 - (4 * t + 3), 5 * t + 4, {100, 170, 110, 190}});
+	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c);
 		Vertices want = bandReference(c);
 		EXPECT_FALSE(want.empty());
@@ -323,6 +318,24 @@ TEST(RasterClip, HugeRadiiAgainstTheirBand)
 	Case top = {-94906265, 100 - L, L, {-3, 95, 3, 105}};
 	Vertices want = {{-3, 100}, {-2, 100}, {-1, 100}, {0, 100}, {1, 99}, {2, 99}, {3, 99}};
 	EXPECT_EQ(captureClipped(top), want);
+	/* The walk's end at the diagonal for a radius where r / sqrt 2 in
+	 * doubles lies past the pass count K, the first x with 2x^2 + x >= r^2.
+	 * Around (K, K) the circle is the line x + y = 2K: pass K - 40 + i,
+	 * whose row is K + 40 - i, sends (200 + i, 220 - i) from its first
+	 * group and (280 - i, 140 + i) from its second, and the closing group
+	 * lands on (K, K), the pixel (240, 180).  Nothing comes after it. */
+	const long long r = 9007199254735995LL, K = 6369051672522239LL;
+	const __int128 rr = static_cast<__int128>(r) * r;
+	ASSERT_GE(2 * static_cast<__int128>(K) * K + K, rr);
+	ASSERT_LT(2 * static_cast<__int128>(K - 1) * (K - 1) + (K - 1), rr);
+	Vertices end;
+	for (long long i = 0; i < 40; i++) {
+		ASSERT_EQ(referenceBandRow(r, K - 40 + i), K + 40 - i);
+		end.push_back({200 + i, 220 - i});
+		end.push_back({280 - i, 140 + i});
+	}
+	end.push_back({240, 180});
+	EXPECT_EQ(captureClipped({240 - K, 180 - K, r, {200, 140, 280, 220}}), end);
 }
 
 /* ---- the contract at its edges ------------------------------------------ */
@@ -342,7 +355,10 @@ TEST(RasterClip, ContractEdges)
 	        {"negative radius, closing group filtered",
 	         {5, 5, -2, {0, 6, 9, 9}},
 	         {{5, 7}, {5, 7}}},
-	        {"negative radius at the limit", {0, 0, -L, {-5, -5, 5, 5}}, {}},
+	        /* the limit is inclusive: the closing group's (cx, cy + r) */
+	        {"negative radius at the limit",
+	         {0, L - 100, -L, {-5, -105, 5, -95}},
+	         {{0, -100}, {0, -100}}},
 	        {"axis pixel, twice from the first pass",
 	         {0, 0, 7, {7, 0, 7, 0}},
 	         {{7, 0}, {7, 0}}},
@@ -375,17 +391,23 @@ TEST(RasterClip, ContractEdges)
 	}
 	/* At the limit the walk still runs: r = 2^53 misses the whole int
 	 * plane around its centre, and its top row, seen around its axis
-	 * pixel, is flat (the row stays at r while x^2 < r). */
+	 * pixel, is flat (the row stays at r while x^2 < r); so are its
+	 * leftmost and rightmost columns, from the second group, for a centre
+	 * at cx = +-2^53. */
 	EXPECT_EQ(countAll([&] {
 		          drawCircleClipped(0, 0, L, {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
 	          }),
 	          0);
-	Vertices flat = {{0, 0}, {0, 0}};
+	Vertices flat = {{0, 0}, {0, 0}}, upright = {{0, 0}, {0, 0}};
 	for (long long x = 1; x <= 5; x++) {
 		flat.push_back({x, 0});
 		flat.push_back({-x, 0});
+		upright.push_back({0, x});
+		upright.push_back({0, -x});
 	}
 	EXPECT_EQ(captureClipped({0, -L, L, {-5, -5, 5, 5}}), flat);
+	EXPECT_EQ(captureClipped({L, 0, L, {-5, -5, 5, 5}}), upright);
+	EXPECT_EQ(captureClipped({-L, 0, L, {-5, -5, 5, 5}}), upright);
 	/* The whole int plane as rectangle: the full walk, unfiltered. */
 	for (long long r : {0LL, 1LL, 2LL, 3LL, 100LL, 1000LL, -4LL}) {
 		SCOPED_TRACE(testing::Message() << "r " << r);

@@ -404,6 +404,8 @@ TEST(RasterEntries, EqualTheirDrawCircle)
 	        {"Through 30000-40000", [] { drawCircleThrough(0, 0, 30000, -40000); }, 0, 0,
 	         50000},
 	        {"Through 50000", [] { drawCircleThrough(-100, 0, 49900, 0); }, -100, 0, 50000},
+	        /* not a square: 46341.67 rounds up */
+	        {"Through 46341-250", [] { drawCircleThrough(0, 0, 46341, 250); }, 0, 0, 46342},
 	        {"R 7.5", [] { drawCircleR(3, 4, 7.5f); }, 3, 4, 8},
 	        {"R 7.49", [] { drawCircleR(3, 4, 7.49f); }, 3, 4, 7},
 	        {"R -2.5", [] { drawCircleR(3, 4, -2.5f); }, 3, 4, -3},

@@ -71,12 +71,35 @@ int windowY(const Session *s, const ScenePixel &p)
 	return static_cast<int>(s->height - p.y);
 }
 
+/* The part of the window beyond the drawn part: the columns past it in a
+ * wide window, the rows above it in a tall one. */
+Picture undrawnPart(Session *s, const Case &c)
+{
+	if (c.width > c.drawnWidth)
+		return grabWindowRegion(&s->program, c.drawnWidth, 0, c.width - c.drawnWidth,
+		                        c.height);
+	return grabWindowRegion(&s->program, 0, 0, c.width, c.height - c.drawnHeight);
+}
+
+/* The undrawn part must still be what it was at the first frame of this
+ * size (kept), whatever the edits and redraws since: the program never
+ * draws or presents there. */
+void expectUndrawnKept(Session *s, const Case &c, const Picture &kept, const std::string &what)
+{
+	Picture now = undrawnPart(s, c);
+	ASSERT_GT(now.width, 0) << what << ": the undrawn part could not be read";
+	EXPECT_EQ(countDifferences(now, kept), 0)
+	        << what << ": the program drew in the part beyond GL's largest viewport";
+}
+
 } // namespace
 
 /* Resized past the limit, the reshape line still gives the whole window;
  * then points near the far edge, one in the undrawn part (it counts for the
  * circle, unseen), a drag of the edge point, DEL, all drawn to the pixel,
- * and the program is still there to quit with ESC. */
+ * the part beyond left as the first frame of that size found it through all
+ * of them and their full redraws, and the program is still there to quit
+ * with ESC. */
 TEST_P(X11BigWindow, OneUnitStaysOnePixelOverThePartGLDraws)
 {
 	const Case &c = CASES[GetParam()];
@@ -89,16 +112,25 @@ TEST_P(X11BigWindow, OneUnitStaysOnePixelOverThePartGLDraws)
 	drawnWidth = c.drawnWidth;
 	drawnHeight = c.drawnHeight;
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "resized", false, 15000));
+	/* The server's contents there, which the program leaves alone: not the
+	 * background that the drawn part was cleared to. */
+	const Picture kept = undrawnPart(this, c);
+	ASSERT_GT(kept.width, 0);
+	const Picture background = modelPicture(kept.width, kept.height, {}, {});
+	EXPECT_EQ(countDifferences(kept, background), static_cast<long>(kept.width) * kept.height)
+	        << "the part beyond GL's largest viewport shows the scene's background";
 
 	for (const ScenePixel &p : {c.edge, c.a, c.b}) {
 		addPoint(this, windowX(p), windowY(this, p));
-		ASSERT_NO_FATAL_FAILURE(expectScene(
-		        this, "point " + std::to_string(model.points.size()), false, 15000));
+		const std::string what = "point " + std::to_string(model.points.size());
+		ASSERT_NO_FATAL_FAILURE(expectScene(this, what, false, 15000));
+		expectUndrawnKept(this, c, kept, what);
 	}
 	long long r3 = model.r;
 	addPoint(this, windowX(c.beyond), windowY(this, c.beyond));
 	ASSERT_NE(model.r, r3) << "the point beyond must change the circle";
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "point beyond the drawn part", true, 15000));
+	expectUndrawnKept(this, c, kept, "point beyond the drawn part, and the full redraw");
 
 	/* A press on the edge marker, where it shows, picks it. */
 	movePointer(&program, windowX(c.edge), windowY(this, c.edge));
@@ -107,9 +139,11 @@ TEST_P(X11BigWindow, OneUnitStaysOnePixelOverThePartGLDraws)
 	releaseButton(&program, 1);
 	modelMove(&model, 0, c.dragTo.x, c.dragTo.y);
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "edge point dragged", true, 15000));
+	expectUndrawnKept(this, c, kept, "edge point dragged, and the full redraw");
 
 	model.selected = 0;
 	ASSERT_NO_FATAL_FAILURE(deleteAndExpect(this, "delete the dragged point"));
+	expectUndrawnKept(this, c, kept, "delete, and the full redraw");
 
 	ASSERT_TRUE(isRunning(&program));
 	tapKey(&program, XK_Escape);
