@@ -162,7 +162,5 @@ void keyboard(unsigned char key, int x, int y);
 /* Alt+F4, with no other modifier, ends the process (exit 0); every other
  * special key does nothing. */
 void special(int key, int x, int y);
-/* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
-short readModifiers();
 
 #endif

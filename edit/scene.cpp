@@ -86,7 +86,8 @@ void drawScene(bool erase)
 	if (pointCount <= 2)
 		return;
 	int64_t cx, cy, r;
-	if (!roundWide(center[0], &cx) || !roundWide(center[1], &cy) || !roundWide(radius, &r))
+	if (!roundToInt64(center[0], &cx) || !roundToInt64(center[1], &cy) ||
+	    !roundToInt64(radius, &r))
 		return;
 	if (!erase) {
 		int width, height;

@@ -332,7 +332,7 @@ TEST(RasterNumbers, RoundWide)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << "x " << std::setprecision(17) << c.x);
 		int64_t out = 0x5eed;
-		ASSERT_EQ(roundWide(c.x, &out), c.ok);
+		ASSERT_EQ(roundToInt64(c.x, &out), c.ok);
 		EXPECT_EQ(out, c.ok ? c.expected : 0x5eed);
 	}
 }
