@@ -29,11 +29,7 @@
 #include "session.h"
 
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,43 +64,20 @@ std::vector<std::string> wineEnvironment()
 }
 
 /* Runs args with the Wine environment (and without DISPLAY) to its end, at
- * most timeoutMs; the exit status, or -1 if it had to be killed. */
-int runWine(const std::vector<std::string> &args, int timeoutMs)
+ * most timeoutMs; standard output captured when asked, else (as standard
+ * error) the null device: the wineserver a command leaves running inherits
+ * it and must not write into a closed pipe. */
+Child runWine(const std::vector<std::string> &args, int timeoutMs, bool captureOut = false)
 {
-	std::vector<std::string> env = wineEnvironment();
-	std::vector<char *> argv;
-	std::vector<std::string> strings = args;
-	for (std::string &s : strings)
-		argv.push_back(&s[0]);
-	argv.push_back(nullptr);
-	pid_t pid = fork();
-	if (pid < 0)
-		return -1;
-	if (pid == 0) {
-		prctl(PR_SET_PDEATHSIG, SIGKILL);
-		setpgid(0, 0);
-		int null = open("/dev/null", O_RDWR);
-		if (null >= 0) {
-			dup2(null, 0);
-			dup2(null, 1);
-			dup2(null, 2);
-		}
-		unsetenv("DISPLAY");
-		for (std::string &e : env)
-			putenv(&e[0]);
-		execvp(argv[0], argv.data());
-		_exit(127);
-	}
-	for (int waited = 0; waited < timeoutMs; waited += 20) {
-		int status;
-		if (waitpid(pid, &status, WNOHANG) == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		sleepMs(20);
-	}
-	kill(-pid, SIGKILL);
-	int status;
-	waitpid(pid, &status, 0);
-	return -1;
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY"};
+	for (const std::string &e : wineEnvironment())
+		spec.env.push_back(e);
+	spec.out = captureOut ? STREAM_CAPTURE : STREAM_NULL;
+	spec.err = STREAM_NULL;
+	spec.timeoutMs = timeoutMs;
+	return runChild(spec);
 }
 
 /* The prefix, made once and kept for later runs.  A prefix belongs to one
@@ -112,16 +85,7 @@ int runWine(const std::vector<std::string> &args, int timeoutMs)
 bool ensurePrefix(std::string *why)
 {
 	std::string prefix = wineDir() + "/prefix", stamp = wineDir() + "/prefix.version";
-	std::string version;
-	{
-		FILE *p = popen("wine --version 2>/dev/null", "r");
-		char buf[128];
-		if (p) {
-			while (fgets(buf, sizeof buf, p))
-				version += buf;
-			pclose(p);
-		}
-	}
+	std::string version = runWine({"wine", "--version"}, 60000, true).out;
 	if (version.empty()) {
 		*why = "wine --version printed nothing: is wine64 installed?";
 		return false;
@@ -135,10 +99,10 @@ bool ensurePrefix(std::string *why)
 	fs::remove_all(prefix, ec);
 	fs::remove(stamp, ec);
 	fs::create_directories(wineDir() + "/home", ec);
-	int status = runWine({"wineboot", "-i"}, 180000);
+	Child boot = runWine({"wineboot", "-i"}, 180000);
 	runWine({"wineserver", "-w"}, 30000);
-	if (status != 0 || !fs::exists(prefix + "/system.reg")) {
-		*why = "wineboot -i failed (status " + std::to_string(status) + ")";
+	if (!exitedWith(boot, 0) || !fs::exists(prefix + "/system.reg")) {
+		*why = "wineboot -i " + childEnding(boot);
 		return false;
 	}
 	std::ofstream(stamp) << version;
