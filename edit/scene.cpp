@@ -99,10 +99,9 @@ void drawScene(bool erase)
 
 void presentFrame()
 {
-	/* Copy, do not swap: the back buffer keeps the picture the next edit
-	 * cycle erases from.  Raster position (0, 0) is the bottom-left pixel
-	 * under the one-unit-per-pixel projection, exactly.  Only the drawn
-	 * part is copied: past it GL draws nothing (viewSize). */
+	/* Copy, do not swap (edit.h says why).  Raster position (0, 0) is the
+	 * bottom-left pixel under the one-unit-per-pixel projection, exactly.
+	 * Only the drawn part is copied: past it GL draws nothing (viewSize). */
 	int width, height;
 	viewSize(&width, &height);
 	glDrawBuffer(GL_FRONT);
