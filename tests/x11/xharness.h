@@ -41,7 +41,7 @@
 typedef struct _XDisplay Display;
 
 struct XServer {
-	Child process;
+	Child process;          /* Xvfb */
 	int number = -1;        /* display number */
 	std::string name;       /* ":N" */
 	std::string tmpDir;     /* private scratch: XKB copy, server log */
@@ -65,7 +65,7 @@ void stopXServer(XServer *server);
  * stopWindowManager kills and reaps it; safe to call twice.  Stop it before
  * the server. */
 struct WindowManager {
-	Child process;
+	Child process; /* openbox */
 };
 bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs = 10000);
 void stopWindowManager(WindowManager *manager);
@@ -103,7 +103,8 @@ enum { CLOSED_STDIN = 1, CLOSED_STDOUT = 2, CLOSED_STDERR = 4 };
 bool startProgramWithout(Program *program, XServer *server, int closed,
                          const std::vector<std::string> &env = {}, int timeoutMs = 15000);
 /* Kills (SIGKILL, the whole process group) if still running and reaps;
- * reads what is left of both pipes (finishChild). */
+ * reads what is left of both pipes (finishChild: a program that had not
+ * ended by itself is then CHILD_TIMED_OUT). */
 void stopProgram(Program *program);
 /* Reads whatever stdout and stderr have; returns program->out. */
 const std::string &readOutput(Program *program);
