@@ -21,8 +21,8 @@
  * Two facts first.  Edits never clear: each one erases the last picture by
  * drawing it again in the background colour, then draws the new one, so it
  * costs the scene's pixels, not the window's.  And the present copies the
- * back buffer to the front instead of swapping, so the back buffer still
- * holds the picture that the next edit erases from.  Only display clears.
+ * back buffer to the front instead of swapping (presentFrame in edit.h says
+ * why).  Only display clears.
  *
  * The road of one click (a left press away from every point):
  *

@@ -27,18 +27,11 @@
  * picture a user with 499 points would have, and no work of the deletion
  * spills into the next timed click.
  *
- * The split into own work and GL.  This executable defines the GL entry
- * points that the edit, raster and fit libraries call (glBegin, glEnd,
- * glVertex2i, glColor4fv, glPointSize, glDrawBuffer, glRasterPos2i,
- * glCopyPixels, glFlush: all they import).  Those libraries are linked into
- * it statically, so their calls bind to these definitions; each forwards to
- * libGL's function (looked up once with dlsym(RTLD_NEXT)) while forwardGL
- * is true and returns at once while it is false.  The definitions carry
- * hidden visibility (through an assembler label, as GL's header declares
- * the names with default visibility), so freeglut, which imports the same
- * names, still reaches libGL directly.  Every benchmark above but the
- * baseline runs twice, gl:1 with forwarding and gl:0 without (and without
- * the closing glFinish, which is GL's).  "Own work" is the gl:0 figure: the
+ * The split into own work and GL.  The product libraries' GL calls go
+ * through a switch (gl_switch.h: which entry points, and how), on or off.
+ * Every benchmark above but the baseline runs twice, gl:1 with forwarding
+ * and gl:0 without (and without the closing glFinish, which is GL's).
+ * "Own work" is the gl:0 figure: the
  * callbacks, the hit test, the fit, the clipped walk, freeglut's
  * glutMotionFunc, and the call into each switched entry point with its
  * counter and test.  "GL" is the gl:1 figure less that.  Own work runs on
@@ -50,149 +43,33 @@
  * counted there, so none bypasses them), forward every one with the switch
  * on and none with it off, make the same number of calls either way, leave
  * with it on a picture equal to a fresh draw of the scene in the back
- * buffer and its copy in the front, and with it off change no pixel.  The
- * run stops if any of that fails.
+ * buffer and its copy in the front (within the tests' colour tolerance),
+ * and with it off change no pixel.  The run stops if any of that fails.
+ * With --self-check only the check runs (the test suite runs it so:
+ * bench/edit.cmake).
  *
  * After the run a summary gives each cycle against the baseline frame and
  * the own work against the cycle, all from the figures of this run.
  *
- *     DISPLAY=:N bench_drag [--benchmark_filter=...]
+ *     DISPLAY=:N bench_drag [--self-check | --benchmark_filter=...]
  */
 #include "bench_window.h"
 #include "edit.h"
+#include "gl_switch.h"
+#include "scene_picture.h"
 
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <string>
 #include <vector>
 
 static const int W = 480, H = 360;
-
-/* ---- the switched GL entry points -------------------------------------- */
-
-static bool forwardGL = true;
-static long forwardedCalls = 0; /* calls passed on to libGL */
-static long droppedCalls = 0;   /* calls that returned at once */
-
-static struct {
-	void (*begin)(GLenum);
-	void (*end)();
-	void (*vertex2i)(GLint, GLint);
-	void (*color4fv)(const GLfloat *);
-	void (*pointSize)(GLfloat);
-	void (*drawBuffer)(GLenum);
-	void (*rasterPos2i)(GLint, GLint);
-	void (*copyPixels)(GLint, GLint, GLsizei, GLsizei, GLenum);
-	void (*flush)();
-} realGL;
-
-static bool passGL()
-{
-	if (forwardGL) {
-		forwardedCalls++;
-		return true;
-	}
-	droppedCalls++;
-	return false;
-}
-
-extern "C" {
-__attribute__((visibility("hidden"))) void switchedBegin(GLenum mode) __asm__("glBegin");
-__attribute__((visibility("hidden"))) void switchedEnd() __asm__("glEnd");
-__attribute__((visibility("hidden"))) void switchedVertex2i(GLint x, GLint y) __asm__("glVertex2i");
-__attribute__((visibility("hidden"))) void switchedColor4fv(const GLfloat *v) __asm__("glColor4fv");
-__attribute__((visibility("hidden"))) void switchedPointSize(GLfloat size) __asm__("glPointSize");
-__attribute__((visibility("hidden"))) void switchedDrawBuffer(GLenum mode) __asm__("glDrawBuffer");
-__attribute__((visibility("hidden"))) void switchedRasterPos2i(GLint x,
-                                                               GLint y) __asm__("glRasterPos2i");
-__attribute__((visibility("hidden"))) void
-switchedCopyPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum type) __asm__("glCopyPixels");
-__attribute__((visibility("hidden"))) void switchedFlush() __asm__("glFlush");
-}
-
-void switchedBegin(GLenum mode)
-{
-	if (passGL())
-		realGL.begin(mode);
-}
-
-void switchedEnd()
-{
-	if (passGL())
-		realGL.end();
-}
-
-void switchedVertex2i(GLint x, GLint y)
-{
-	if (passGL())
-		realGL.vertex2i(x, y);
-}
-
-void switchedColor4fv(const GLfloat *v)
-{
-	if (passGL())
-		realGL.color4fv(v);
-}
-
-void switchedPointSize(GLfloat size)
-{
-	if (passGL())
-		realGL.pointSize(size);
-}
-
-void switchedDrawBuffer(GLenum mode)
-{
-	if (passGL())
-		realGL.drawBuffer(mode);
-}
-
-void switchedRasterPos2i(GLint x, GLint y)
-{
-	if (passGL())
-		realGL.rasterPos2i(x, y);
-}
-
-void switchedCopyPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum type)
-{
-	if (passGL())
-		realGL.copyPixels(x, y, w, h, type);
-}
-
-void switchedFlush()
-{
-	if (passGL())
-		realGL.flush();
-}
-
-static void *lookUp(const char *name)
-{
-	void *f = dlsym(RTLD_NEXT, name);
-	if (!f) {
-		fprintf(stderr, "bench_drag: libGL has no %s\n", name);
-		exit(2);
-	}
-	return f;
-}
-
-static void resolveGL()
-{
-	realGL.begin = reinterpret_cast<void (*)(GLenum)>(lookUp("glBegin"));
-	realGL.end = reinterpret_cast<void (*)()>(lookUp("glEnd"));
-	realGL.vertex2i = reinterpret_cast<void (*)(GLint, GLint)>(lookUp("glVertex2i"));
-	realGL.color4fv = reinterpret_cast<void (*)(const GLfloat *)>(lookUp("glColor4fv"));
-	realGL.pointSize = reinterpret_cast<void (*)(GLfloat)>(lookUp("glPointSize"));
-	realGL.drawBuffer = reinterpret_cast<void (*)(GLenum)>(lookUp("glDrawBuffer"));
-	realGL.rasterPos2i = reinterpret_cast<void (*)(GLint, GLint)>(lookUp("glRasterPos2i"));
-	realGL.copyPixels = reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei, GLenum)>(
-	        lookUp("glCopyPixels"));
-	realGL.flush = reinterpret_cast<void (*)()>(lookUp("glFlush"));
-}
 
 /* ---- window and scene -------------------------------------------------- */
 
@@ -250,40 +127,6 @@ static void deleteLastPoint()
 
 /* ---- the check of the switch ------------------------------------------- */
 
-static std::vector<unsigned char> readPicture(GLenum buffer)
-{
-	std::vector<unsigned char> px(static_cast<size_t>(W) * H * 3);
-	glPixelStorei(GL_PACK_ALIGNMENT, 1);
-	glReadBuffer(buffer);
-	glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-	glReadBuffer(GL_BACK);
-	return px;
-}
-
-static int largestDifference(const std::vector<unsigned char> &a,
-                             const std::vector<unsigned char> &b)
-{
-	int most = 0;
-	for (size_t i = 0; i < a.size(); i++) {
-		int d = std::abs(a[i] - b[i]);
-		if (d > most)
-			most = d;
-	}
-	return most;
-}
-
-/* Pixels within 2 of the point colour (26, 51, 77) in every channel. */
-static int pointPixels(const std::vector<unsigned char> &px)
-{
-	static const int c[3] = {26, 51, 77};
-	int n = 0;
-	for (size_t i = 0; i < px.size(); i += 3)
-		if (std::abs(px[i] - c[0]) <= 2 && std::abs(px[i + 1] - c[1]) <= 2 &&
-		    std::abs(px[i + 2] - c[2]) <= 2)
-			n++;
-	return n;
-}
-
 /* A 100-point scene, point 0 picked and dragged: five drag cycles with GL
  * on, the last from the point's place to the moved one, then one with GL off
  * back again.  The two counted cycles draw the same two scenes (one erased,
@@ -305,15 +148,16 @@ static bool checkSwitch()
 	long onCalls = forwardedCalls + droppedCalls - calls;
 	long onDropped = droppedCalls - dropped;
 	glFinish();
-	std::vector<unsigned char> dragged = readPicture(GL_BACK);
-	std::vector<unsigned char> shown = readPicture(GL_FRONT);
+	GlPicture dragged = readBackBuffer(W, H), shown = readFrontBuffer(W, H);
 	glClear(GL_COLOR_BUFFER_BIT);
 	drawScene(false);
 	glFinish();
-	std::vector<unsigned char> fresh = readPicture(GL_BACK);
-	int freshDiff = largestDifference(dragged, fresh);
-	int frontDiff = largestDifference(dragged, shown);
-	int marked = pointPixels(fresh);
+	GlPicture fresh = readBackBuffer(W, H);
+	std::string where;
+	int freshDiff = differences(dragged, fresh, W, COLOR_TOLERANCE, &where);
+	int frontDiff = differences(dragged, shown, W, COLOR_TOLERANCE, &where);
+	int marked = differences(fresh, uniformPicture(W, H, backgroundColor), W, COLOR_TOLERANCE,
+	                         &where);
 
 	forwardGL = false;
 	long forwarded = forwardedCalls;
@@ -323,21 +167,22 @@ static bool checkSwitch()
 	long offForwarded = forwardedCalls - forwarded;
 	forwardGL = true;
 	glFinish();
-	int offDiff = largestDifference(fresh, readPicture(GL_BACK));
+	int offDiff = differences(fresh, readBackBuffer(W, H), W, 0, &where);
 	mouse(GLUT_LEFT_BUTTON, GLUT_UP, x0, y0);
 
-	/* Each marker alone makes six calls, in the erase and in the draw. */
+	/* Each marker alone makes six calls, in the erase and in the draw; at
+	 * least 20 of the 100 markers stand apart from the others. */
 	bool ok = onCalls >= 2 * 6 * 100 && onDropped == 0 && offCalls == onCalls &&
-	          offForwarded == 0 && freshDiff <= 2 && frontDiff <= 2 && marked >= 9 * 20 &&
+	          offForwarded == 0 && freshDiff == 0 && frontDiff == 0 && marked >= 9 * 20 &&
 	          offDiff == 0;
 	printf("switch check (100 points): a drag cycle makes %ld GL calls through the switched "
 	       "entry points, %ld of them dropped with GL on; with GL off %ld calls, %ld of them "
 	       "forwarded.\n",
 	       onCalls, onDropped, offCalls, offForwarded);
-	printf("  GL on: the picture after five drags differs from a fresh draw by at most %d per "
-	       "channel (%d point-coloured pixels), the front from the back by %d; GL off: a drag "
-	       "changes pixels by at most %d.  %s\n",
-	       freshDiff, marked, frontDiff, offDiff, ok ? "Passed." : "FAILED.");
+	printf("  GL on: the picture after five drags differs from a fresh draw in %d pixels "
+	       "(beyond the colour tolerance %d; %d pixels drawn), the front from the back in %d; "
+	       "GL off: a drag changes %d pixels.  %s\n",
+	       freshDiff, COLOR_TOLERANCE, marked, frontDiff, offDiff, ok ? "Passed." : "FAILED.");
 	fflush(stdout);
 	return ok;
 }
@@ -512,13 +357,18 @@ static void printSummary()
 
 int main(int argc, char **argv)
 {
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
+	bool selfCheck = argc == 2 && strcmp(argv[1], "--self-check") == 0;
+	if (!selfCheck) {
+		benchmark::Initialize(&argc, argv);
+		if (benchmark::ReportUnrecognizedArguments(argc, argv))
+			return 1;
+	}
 	resolveGL();
 	openBenchWindow(W, H);
 	if (!checkSwitch())
 		return 1;
+	if (selfCheck)
+		return 0;
 	benchmark::RunSpecifiedBenchmarks();
 	printSummary();
 	benchmark::Shutdown();

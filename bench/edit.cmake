@@ -12,6 +12,20 @@ target_link_libraries(bench_present PRIVATE edit gltest benchmark::benchmark)
 # point, each against a clear-and-swap frame and split into the program's own
 # work and its GL calls (the executable's own switched GL entry points).
 # Needs an X display (real GL, e.g. Mesa under Xvfb; the window is gltest's).
-add_executable(bench_drag ${CMAKE_CURRENT_SOURCE_DIR}/drag_bench.cpp)
+add_executable(bench_drag ${CMAKE_CURRENT_SOURCE_DIR}/drag_bench.cpp
+                          ${CMAKE_CURRENT_SOURCE_DIR}/gl_switch.cpp)
 target_link_libraries(bench_drag PRIVATE edit raster fit gltest benchmark::benchmark
                       ${CMAKE_DL_LIBS})
+# Its switch is a measuring device, so the test suite checks it (in the edit
+# area: it times the edit cycle): the libraries' GL imports against the
+# switched names, then bench_drag --self-check.  Run alone: it reads its
+# window back, front buffer too, which other tests' windows could cover.
+if(ORBELANZA_TESTS AND TARGET tests_edit)
+  add_test(NAME BenchDrag.SwitchSelfCheck
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DBENCH=$<TARGET_FILE:bench_drag>
+                   "-DLIBS=$<TARGET_FILE:edit> $<TARGET_FILE:raster> $<TARGET_FILE:fit>"
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/gl_switch_check.cmake)
+  set_tests_properties(BenchDrag.SwitchSelfCheck PROPERTIES LABELS edit RUN_SERIAL TRUE
+                       TIMEOUT 600)
+  add_dependencies(tests_edit bench_drag)
+endif()

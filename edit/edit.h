@@ -26,6 +26,8 @@
  * builds that keep asserts):
  *   - 0 <= pointCount <= MAX_POINTS, and -1 <= selectedPoint <= pointCount
  *     with selectedPoint < MAX_POINTS; during a drag selectedPoint >= 0.
+ *     After a delete selectedPoint is the index the deleted point had, which
+ *     may equal pointCount.
  *   - Every stored coordinate is a whole number (x a window column, y the
  *     window height minus a window row), so the int conversions of drawing
  *     are exact.
@@ -33,6 +35,10 @@
  *     were then: a fit that fails changes neither.  Before the first
  *     success they hold their start values, (0, 0) and 0.  The circle is
  *     drawn from them whenever there are three or more points.
+ *   - drawnClip is the rectangle, in scene pixels, that the last
+ *     drawScene(false) clipped the circle to: the drawn part (viewSize) then,
+ *     plus one pixel each side, which the erase retraces.  Before the first
+ *     draw it is the one of the initial size.
  *   - Once display has run after the last reshape, the back buffer holds the
  *     picture drawScene(false) last drew over the background, which is what
  *     a full redraw of the current state would give, and the front buffer a
@@ -73,9 +79,7 @@ enum {
 /* ---- the scene state -------------------------------------------------- */
 extern int windowWidth;          /* drawable width, pixels; follows reshape   */
 extern int windowHeight;         /* drawable height, pixels; follows reshape  */
-extern int selectedPoint;        /* picked index, -1 for none; after a delete
-                                    the index the deleted point had (may equal
-                                    pointCount); inside the array during a drag */
+extern int selectedPoint;        /* picked index, -1 for none (invariants)    */
 extern Color backgroundColor;    /* clear colour; the scene is erased in it   */
 extern Color pointColor;         /* markers and circle                        */
 extern bool viewportValid;       /* window has non-zero size: display draws   */
@@ -84,14 +88,8 @@ extern double center[2];         /* centre of the last successful fit, pixels */
 extern double radius;            /* radius of the last successful fit, pixels */
 extern Point points[MAX_POINTS]; /* the points, in the order added            */
 extern int pointCount;           /* points in use: points[0 .. pointCount-1]  */
-extern short modifiers;          /* GLUT modifier mask last read: shift 1,
-                                    ctrl 2, alt 4                             */
-extern PixelRect drawnClip;      /* rectangle the circle was last drawn
-                                    clipped to, scene pixels: the drawn part
-                                    (viewSize) at the last drawScene(false)
-                                    plus one pixel each side; the erase
-                                    retraces it; from the initial size at
-                                    start                                     */
+extern short modifiers;          /* GLUT_ACTIVE_* mask the keys last read     */
+extern PixelRect drawnClip;      /* circle's last clip rectangle (invariants) */
 
 /* ---- drawing ------------------------------------------------------------ */
 
@@ -125,7 +123,11 @@ void drawScene(bool erase);
  * cycle draws over the last picture, so the back buffer must still hold it
  * afterwards, which a true swap does not promise (it may leave the back
  * buffer undefined or holding an older frame).  The back buffer is copied to
- * the front instead of swapped.  Changes no matrix, colour or point size. */
+ * the front instead of swapped.  Changes no matrix, colour or point size.
+ *
+ * Its GL calls are in the list of bench/gl_switch.h (the drag benchmark
+ * times them apart): a GL function it starts to call goes there too, or
+ * the benchmark's self-check in the test suite fails. */
 void presentFrame();
 
 /* ---- the edit cycle ---------------------------------------------------- */
@@ -162,7 +164,5 @@ void keyboard(unsigned char key, int x, int y);
 /* Alt+F4, with no other modifier, ends the process (exit 0); every other
  * special key does nothing. */
 void special(int key, int x, int y);
-/* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
-short readModifiers();
 
 #endif

@@ -106,7 +106,8 @@ void motion(int x, int y)
 
 /* ---- keyboard ----------------------------------------------------------- */
 
-short readModifiers()
+/* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
+static short readModifiers()
 {
 	modifiers = static_cast<short>(glutGetModifiers());
 	return modifiers;

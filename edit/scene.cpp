@@ -86,7 +86,8 @@ void drawScene(bool erase)
 	if (pointCount <= 2)
 		return;
 	int64_t cx, cy, r;
-	if (!roundWide(center[0], &cx) || !roundWide(center[1], &cy) || !roundWide(radius, &r))
+	if (!roundToInt64(center[0], &cx) || !roundToInt64(center[1], &cy) ||
+	    !roundToInt64(radius, &r))
 		return;
 	if (!erase) {
 		int width, height;
@@ -98,10 +99,9 @@ void drawScene(bool erase)
 
 void presentFrame()
 {
-	/* Copy, do not swap: the back buffer keeps the picture the next edit
-	 * cycle erases from.  Raster position (0, 0) is the bottom-left pixel
-	 * under the one-unit-per-pixel projection, exactly.  Only the drawn
-	 * part is copied: past it GL draws nothing (viewSize). */
+	/* Copy, do not swap (edit.h says why).  Raster position (0, 0) is the
+	 * bottom-left pixel under the one-unit-per-pixel projection, exactly.
+	 * Only the drawn part is copied: past it GL draws nothing (viewSize). */
 	int width, height;
 	viewSize(&width, &height);
 	glDrawBuffer(GL_FRONT);

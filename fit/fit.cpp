@@ -49,8 +49,6 @@
 #define FIT_PAIRED_LANES 0
 #endif
 
-namespace {
-
 /* ---- Exact orientation of three points ----------------------------------
  *
  * orient(a, b, c) = (bx - ax)(cy - ay) - (by - ay)(cx - ax), twice the signed
@@ -62,9 +60,9 @@ namespace {
  * products below 2^52, and the difference of two such products below 2^53,
  * so the double expression is exact.  (At 2^26 the products could reach
  * 2^54 and round.)  The comparisons are false for NaN. */
-const double SMALL_WHOLE_LIMIT = 33554432.0; /* 2^25 */
+static const double SMALL_WHOLE_LIMIT = 33554432.0; /* 2^25 */
 
-bool isSmallWhole(double value)
+static bool isSmallWhole(double value)
 {
 	if (!(value > -SMALL_WHOLE_LIMIT && value < SMALL_WHOLE_LIMIT))
 		return false;
@@ -76,10 +74,10 @@ bool isSmallWhole(double value)
  * sum below 2^1004) nor leave an error term that underflows (2^-800 at
  * least, whose error terms stay above 2^-960, far from subnormal).  Zero is
  * exact everywhere.  The comparisons are false for NaN and infinities. */
-const double EXACT_MAX = 0x1p500;
-const double EXACT_MIN = 0x1p-400;
+static const double EXACT_MAX = 0x1p500;
+static const double EXACT_MIN = 0x1p-400;
 
-bool inExactRange(double value)
+static bool inExactRange(double value)
 {
 	double magnitude = std::fabs(value);
 	return value == 0.0 || (magnitude >= EXACT_MIN && magnitude <= EXACT_MAX);
@@ -87,7 +85,7 @@ bool inExactRange(double value)
 
 /* sum + error == a + b exactly (Knuth), for any finite a, b whose sum does
  * not overflow. */
-void twoSum(double a, double b, double &sum, double &error)
+static void twoSum(double a, double b, double &sum, double &error)
 {
 	sum = a + b;
 	double bVirtual = sum - a;
@@ -96,7 +94,7 @@ void twoSum(double a, double b, double &sum, double &error)
 }
 
 /* Dekker's split of a into hi + lo, each of at most 26 significant bits. */
-void split(double a, double &hi, double &lo)
+static void split(double a, double &hi, double &lo)
 {
 	double scaled = 134217729.0 * a; /* 2^27 + 1 */
 	double big = scaled - a;
@@ -106,7 +104,7 @@ void split(double a, double &hi, double &lo)
 
 /* product + error == a * b exactly (Dekker), without fused multiply-add,
  * for a and b in the exact range. */
-void twoProduct(double a, double b, double &product, double &error)
+static void twoProduct(double a, double b, double &product, double &error)
 {
 	product = a * b;
 	double aHi, aLo, bHi, bLo;
@@ -123,7 +121,7 @@ void twoProduct(double a, double b, double &product, double &error)
  * products, each two doubles, summed without error into a non-overlapping
  * expansion (Shewchuk's Grow-Expansion).  The exact sum of such an expansion
  * is zero exactly when every component is zero. */
-bool orientationNonZeroExact(const double *a, const double *b, const double *c)
+static bool orientationNonZeroExact(const double *a, const double *b, const double *c)
 {
 	const double left[6] = {a[0], b[0], c[0], -a[1], -b[1], -c[1]};
 	const double right[6] = {b[1], c[1], a[1], b[0], c[0], a[0]};
@@ -149,7 +147,7 @@ bool orientationNonZeroExact(const double *a, const double *b, const double *c)
 	return false;
 }
 
-bool certifiable(const double *p)
+static bool certifiable(const double *p)
 {
 	return inExactRange(p[0]) && inExactRange(p[1]);
 }
@@ -157,7 +155,7 @@ bool certifiable(const double *p)
 /* True only when a, b and c are certainly not on one line; abSmallWhole
  * tells that all four coordinates of a and b pass isSmallWhole.  A point c
  * that cannot be certified gives false: it never serves. */
-bool orientationNonZero(const double *a, const double *b, bool abSmallWhole, const double *c)
+static bool orientationNonZero(const double *a, const double *b, bool abSmallWhole, const double *c)
 {
 	if (abSmallWhole && isSmallWhole(c[0]) && isSmallWhole(c[1])) {
 		double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
@@ -176,7 +174,7 @@ bool orientationNonZero(const double *a, const double *b, bool abSmallWhole, con
  * collinear with these two, so the scan may stop at the first point found
  * off their line.  Without three certified points the set is treated as
  * degenerate. */
-bool certainlyNotCollinear(int count, const double *coords)
+static bool certainlyNotCollinear(int count, const double *coords)
 {
 	int i = 0;
 	const double *anchor = nullptr, *other = nullptr;
@@ -221,7 +219,7 @@ bool certainlyNotCollinear(int count, const double *coords)
 
 /* M (3 x 3, row-major) and v of the plane's normal equations for count
  * points x0, y0, x1, y1, ... */
-void normalEquations(int count, const double *coords, double m[9], double v[3])
+static void normalEquations(int count, const double *coords, double m[9], double v[3])
 {
 	double sxx = 0.0, syy = 0.0, sxy = 0.0, sx = 0.0, sy = 0.0;
 	double sqx = 0.0, sqy = 0.0, sq = 0.0;
@@ -268,8 +266,6 @@ void normalEquations(int count, const double *coords, double m[9], double v[3])
 	v[1] = sqy;
 	v[2] = sq;
 }
-
-} // namespace
 
 bool invert3(const double *matrix, double *inverse, int order)
 {

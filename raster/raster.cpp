@@ -257,7 +257,7 @@ int roundToInt(const double &x)
 	return roundDouble(x);
 }
 
-bool roundWide(double v, int64_t *out)
+bool roundToInt64(double v, int64_t *out)
 {
 	if (!(v > -9007199254740992.0 && v < 9007199254740992.0))
 		return false; /* NaN, infinities, 2^53 and beyond */
@@ -330,7 +330,9 @@ static const PassVertex PASS_VERTICES[8] = {
         {+1, +1, true},  {+1, -1, true},  {-1, +1, true},  {-1, -1, true},  /* second group */
 };
 
-struct Clip {
+/* What every step of one clipped walk sees: the circle's centre and the
+ * rectangle of pixels it is drawn into. */
+struct WalkFrame {
 	int64_t cx, cy;
 	PixelRect rect;
 };
@@ -402,7 +404,7 @@ static Span offsetsInside(int64_t c, int sign, int64_t low, int64_t high)
 /* For each vertex of PASS_VERTICES, the passes that put it inside the
  * rectangle: its own offset x in one range (columns for the first group,
  * rows for the second) and its row Y(x) in the other. */
-static void passSpans(const Clip &c, int64_t r, int64_t k, Span spans[8])
+static void passSpans(const WalkFrame &c, int64_t r, int64_t k, Span spans[8])
 {
 	const Span all = {0, k - 1};
 	for (int i = 0; i < 8; i++) {
@@ -425,7 +427,7 @@ static void sortSpans(Span spans[8])
 		}
 }
 
-static void clipVertex(const Clip &c, int64_t x, int64_t y)
+static void clipVertex(const WalkFrame &c, int64_t x, int64_t y)
 {
 	const PixelRect &q = c.rect;
 	if (x >= q.left && x <= q.right && y >= q.bottom && y <= q.top)
@@ -433,7 +435,7 @@ static void clipVertex(const Clip &c, int64_t x, int64_t y)
 }
 
 /* The four vertices of group(cx, cy, a, b), filtered. */
-static void clipGroup(const Clip &c, int64_t a, int64_t b)
+static void clipGroup(const WalkFrame &c, int64_t a, int64_t b)
 {
 	clipVertex(c, c.cx + a, c.cy + b);
 	clipVertex(c, c.cx + a, c.cy - b);
@@ -443,7 +445,7 @@ static void clipGroup(const Clip &c, int64_t a, int64_t b)
 
 /* Passes lo .. hi of the walk, with the recurrence started from the state
  * that pass lo has in the full walk, each pass's vertices filtered. */
-static void walkSpan(const Clip &c, int64_t r, int64_t lo, int64_t hi)
+static void walkSpan(const WalkFrame &c, int64_t r, int64_t lo, int64_t hi)
 {
 	int64_t x = lo, y = walkRow(r, lo);
 	int64_t d = wideToInt64(wideSub(
@@ -460,7 +462,7 @@ static void walkSpan(const Clip &c, int64_t r, int64_t lo, int64_t hi)
 
 /* The union of the spans (sorted by start), in pass order, each pass once;
  * spans that touch are joined into one walk with one start-up. */
-static void walkUnion(const Clip &c, int64_t r, const Span spans[8])
+static void walkUnion(const WalkFrame &c, int64_t r, const Span spans[8])
 {
 	int64_t next = 0; /* first pass not yet walked */
 	for (int i = 0; i < 8; i++) {
@@ -482,7 +484,7 @@ static void walkUnion(const Clip &c, int64_t r, const Span spans[8])
 
 /* The closing group: x = K, and the row the last pass left, which moved down
  * when that pass's d was 0 or more. */
-static void clipClosingGroup(const Clip &c, int64_t r, int64_t k)
+static void clipClosingGroup(const WalkFrame &c, int64_t r, int64_t k)
 {
 	const int64_t y = walkRow(r, k - 1);
 	const Wide d =
@@ -491,7 +493,7 @@ static void clipClosingGroup(const Clip &c, int64_t r, int64_t k)
 }
 
 /* The clipped walk's steps, inside drawCircleClipped's pair. */
-static void clippedWalk(const Clip &c, int64_t r)
+static void clippedWalk(const WalkFrame &c, int64_t r)
 {
 	/* Beyond these the squares and offsets above no longer fit; an empty
 	 * rectangle sees nothing. */

@@ -94,7 +94,7 @@ int roundToInt(const double &x);
  * int range, and the nearest integer, halves away from zero, up to 2^53.
  * False, *out untouched, for NaN, infinities and magnitudes of 2^53 or more,
  * which no circle of drawCircleClipped describes. */
-bool roundWide(double v, int64_t *out);
+bool roundToInt64(double v, int64_t *out);
 
 /* x times x.  The int form wraps modulo 2^32 where the product leaves the int
  * range (|x| > 46340) instead of overflowing. */

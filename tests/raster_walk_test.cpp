@@ -296,7 +296,7 @@ TEST(RasterNumbers, RoundToIntDouble)
 /* The 64-bit rounding of the clipped walk's centre and radius: roundToInt
  * where its result fits an int, the nearest integer (halves away) up to
  * 2^53, and refusal beyond, with the output untouched. */
-TEST(RasterNumbers, RoundWide)
+TEST(RasterNumbers, RoundToInt64)
 {
 	const double TWO52 = 4503599627370496.0, TWO53 = 9007199254740992.0;
 	const struct {
@@ -332,7 +332,7 @@ TEST(RasterNumbers, RoundWide)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << "x " << std::setprecision(17) << c.x);
 		int64_t out = 0x5eed;
-		ASSERT_EQ(roundWide(c.x, &out), c.ok);
+		ASSERT_EQ(roundToInt64(c.x, &out), c.ok);
 		EXPECT_EQ(out, c.ok ? c.expected : 0x5eed);
 	}
 }

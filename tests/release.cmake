@@ -7,7 +7,8 @@ target_compile_definitions(command_line_test PRIVATE ORBELANZA_VERSION="${PROJEC
 
 find_package(PNG QUIET)
 if(PNG_FOUND)
-  orbelanza_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/release/desktop_test.cpp LIBS PNG::PNG)
+  orbelanza_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/release/desktop_test.cpp
+                 LIBS PNG::PNG testchild)
   target_compile_definitions(desktop_test PRIVATE ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(desktop_test PRIVATE ${PROJECT_SOURCE_DIR}/app) # window_icon.h
 else()

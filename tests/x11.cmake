@@ -4,7 +4,7 @@ find_package(X11 REQUIRED COMPONENTS Xtst)
 
 add_library(xharness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/x11/xharness.cpp)
 target_include_directories(xharness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/x11)
-target_link_libraries(xharness PUBLIC X11::X11 X11::Xtst fit raster testsupport)
+target_link_libraries(xharness PUBLIC X11::X11 X11::Xtst fit raster testsupport testchild)
 target_compile_definitions(xharness PRIVATE ORBELANZA_BINARY="$<TARGET_FILE:orbelanza>")
 add_dependencies(xharness orbelanza)
 
@@ -39,7 +39,8 @@ find_package(PNG QUIET)
 if(PNG_FOUND)
   add_executable(orbelanza_screenshot ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot.cpp)
   target_link_libraries(orbelanza_screenshot PRIVATE xharness PNG::PNG)
-  orbelanza_test(screenshot_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot_test.cpp LIBS PNG::PNG)
+  orbelanza_test(screenshot_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot_test.cpp
+                 LIBS PNG::PNG testchild)
   target_compile_definitions(screenshot_test PRIVATE
                              ORBELANZA_SCREENSHOT_TOOL="$<TARGET_FILE:orbelanza_screenshot>"
                              ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -15,115 +15,26 @@
 /* After gtest: Xlib's macros (None, Bool, Status) would clash with it. */
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <vector>
 
-/* What one run of the program left behind. */
-struct RunResult {
-	bool ended = false; /* within the time allowed */
-	int status = -1;    /* exit status; -1 unless it exited normally */
-	std::string out, err;
-};
-
-static long long nowMs()
-{
-	struct timespec ts;
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 /* Runs the program with these arguments and DISPLAY set to display (unset
- * when null), standard input the null device; reads both outputs until it
- * ends, at most timeoutMs, then kills it.  With outPath, standard output is
- * that file instead of a pipe (run.out stays empty). */
-static RunResult runProgram(const std::vector<std::string> &args, const char *display,
-                            int timeoutMs = 10000, const char *outPath = nullptr)
+ * when null), standard input the null device, both outputs captured; at
+ * most timeoutMs.  With outPath, standard output is that file instead
+ * (run.out stays empty). */
+static Child runProgram(const std::vector<std::string> &args, const char *display,
+                        int timeoutMs = 10000, const char *outPath = nullptr)
 {
-	RunResult run;
-	std::vector<std::string> strings = {programPath()};
-	strings.insert(strings.end(), args.begin(), args.end());
-	std::vector<char *> argv;
-	for (std::string &s : strings)
-		argv.push_back(&s[0]);
-	argv.push_back(nullptr);
-
-	int out[2], err[2];
-	if (pipe2(out, O_CLOEXEC) != 0)
-		return run;
-	if (pipe2(err, O_CLOEXEC) != 0) {
-		close(out[0]);
-		close(out[1]);
-		return run;
+	ChildSpec spec;
+	spec.argv = {programPath()};
+	spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+	spec.env = {display ? std::string("DISPLAY=") + display : std::string("DISPLAY")};
+	spec.timeoutMs = timeoutMs;
+	if (outPath) {
+		spec.out = STREAM_LOG;
+		spec.logPath = outPath;
 	}
-	pid_t pid = fork();
-	if (pid == 0) {
-		prctl(PR_SET_PDEATHSIG, SIGKILL);
-		setpgid(0, 0);
-		int null = open("/dev/null", O_RDONLY);
-		dup2(null, 0);
-		dup2(outPath ? open(outPath, O_WRONLY) : out[1], 1);
-		dup2(err[1], 2);
-		if (display)
-			setenv("DISPLAY", display, 1);
-		else
-			unsetenv("DISPLAY");
-		execv(argv[0], argv.data());
-		_exit(127);
-	}
-	close(out[1]);
-	close(err[1]);
-	if (pid < 0) {
-		close(out[0]);
-		close(err[0]);
-		return run;
-	}
-
-	struct pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-	std::string *into[2] = {&run.out, &run.err};
-	long long deadline = nowMs() + timeoutMs;
-	int openPipes = 2;
-	while (openPipes > 0 && nowMs() < deadline) {
-		if (poll(p, 2, static_cast<int>(deadline - nowMs())) <= 0)
-			continue;
-		for (int i = 0; i < 2; i++) {
-			if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
-				continue;
-			char buf[4096];
-			ssize_t got = read(p[i].fd, buf, sizeof buf);
-			if (got > 0) {
-				into[i]->append(buf, static_cast<size_t>(got));
-			} else if (got == 0 || errno != EINTR) {
-				close(p[i].fd);
-				p[i].fd = -1;
-				openPipes--;
-			}
-		}
-	}
-	for (int i = 0; i < 2; i++)
-		if (p[i].fd >= 0)
-			close(p[i].fd);
-	int status = 0;
-	pid_t reaped = 0;
-	while (nowMs() < deadline && (reaped = waitpid(pid, &status, WNOHANG)) == 0)
-		sleepMs(10);
-	if (reaped != pid) {
-		kill(-pid, SIGKILL);
-		waitpid(pid, &status, 0);
-		return run;
-	}
-	run.ended = true;
-	if (WIFEXITED(status))
-		run.status = WEXITSTATUS(status);
-	return run;
+	return runChild(spec);
 }
 
 static const std::string VERSION_LINE = "orbelanza " ORBELANZA_VERSION "\n";
@@ -157,9 +68,8 @@ static void expectAnswered(const Answered &c, const char *display)
 {
 	SCOPED_TRACE("orbelanza " + joined(c.args) +
 	             ", DISPLAY=" + (display ? display : "(unset)"));
-	RunResult run = runProgram(c.args, display);
-	ASSERT_TRUE(run.ended) << "still running: " << run.out << run.err;
-	EXPECT_EQ(run.status, 0) << run.err;
+	Child run = runProgram(c.args, display);
+	EXPECT_TRUE(exitedWith(run, 0)) << childEnding(run) << ": " << run.out << run.err;
 	EXPECT_EQ(run.err, "");
 	if (c.help)
 		EXPECT_EQ(run.out, expectedUsage(false));
@@ -207,9 +117,8 @@ TEST(ReleaseCommandLine, FailedWriteOfTheAnswerIsAnError)
 {
 	for (const Answered &c : ANSWERED) {
 		SCOPED_TRACE("orbelanza " + joined(c.args) + " >/dev/full");
-		RunResult run = runProgram(c.args, nullptr, 10000, "/dev/full");
-		ASSERT_TRUE(run.ended) << "still running: " << run.err;
-		EXPECT_EQ(run.status, 1);
+		Child run = runProgram(c.args, nullptr, 10000, "/dev/full");
+		EXPECT_TRUE(exitedWith(run, 1)) << childEnding(run) << ": " << run.err;
 		EXPECT_EQ(run.err,
 		          "orbelanza: cannot write to standard output: No space left on device\n");
 	}
@@ -226,15 +135,13 @@ static const char *const NOT_ANSWERED[] = {
  * GLUT's error, status 1, nothing on standard output. */
 TEST(ReleaseCommandLine, OtherArgumentsStillGoToGlut)
 {
-	RunResult plain = runProgram({}, nullptr);
-	ASSERT_TRUE(plain.ended);
-	ASSERT_EQ(plain.status, 1) << plain.err;
+	Child plain = runProgram({}, nullptr);
+	ASSERT_TRUE(exitedWith(plain, 1)) << childEnding(plain) << ": " << plain.err;
 	ASSERT_NE(plain.err.find("failed to open display"), std::string::npos) << plain.err;
 	for (const char *arg : NOT_ANSWERED) {
 		SCOPED_TRACE(std::string("argument '") + arg + "'");
-		RunResult run = runProgram({arg}, nullptr);
-		ASSERT_TRUE(run.ended);
-		EXPECT_EQ(run.status, 1) << run.err;
+		Child run = runProgram({arg}, nullptr);
+		EXPECT_TRUE(exitedWith(run, 1)) << childEnding(run) << ": " << run.err;
 		EXPECT_EQ(run.out, "");
 		EXPECT_NE(run.err.find("failed to open display"), std::string::npos) << run.err;
 	}

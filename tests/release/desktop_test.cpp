@@ -7,14 +7,12 @@
  * entry must pass desktop-file-validate without a word and name the program
  * and the icon that are installed.
  */
+#include "child.h"
 #include "window_icon.h"
 
 #include <gtest/gtest.h>
 
 #include <png.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,27 +57,19 @@ static std::string readFile(const std::string &path)
 	return s.str();
 }
 
-/* Runs a shell command, bounded; its exit status (-1 if it did not exit),
- * with what it wrote to either output in *output. */
-static int run(const std::string &command, std::string *output)
+/* Runs a command within two minutes, both outputs into one (out). */
+static Child run(const std::vector<std::string> &argv)
 {
-	std::string full = "timeout -k 5 120 " + command + " 2>&1";
-	FILE *p = popen(full.c_str(), "r");
-	if (!p)
-		return -1;
-	output->clear();
-	char buf[512];
-	size_t got;
-	while ((got = fread(buf, 1, sizeof buf, p)) > 0)
-		output->append(buf, got);
-	int status = pclose(p);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	ChildSpec spec;
+	spec.argv = argv;
+	spec.err = STREAM_MERGED;
+	spec.timeoutMs = 120000;
+	return runChild(spec);
 }
 
 static bool have(const char *tool)
 {
-	std::string out;
-	return run(std::string("sh -c 'command -v ") + tool + "'", &out) == 0;
+	return exitedWith(run({"sh", "-c", "command -v \"$0\"", tool}), 0);
 }
 
 static int maxChannelDistance(const Rgba8Image &a, const Rgba8Image &b, size_t pixel)
@@ -98,14 +88,16 @@ TEST(ReleaseDesktop, CommittedIconsAreTheScriptsOutput)
 		           "and imagemagick)";
 	char tmpl[] = "/tmp/orbelanza-icon-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	std::string dir = tmpl, output;
-	int status = run("bash '" + SOURCE + "/scripts/icon' '" + dir + "'", &output);
+	std::string dir = tmpl;
+	Child icon = run({"bash", SOURCE + "/scripts/icon", dir});
 	std::string svg = readFile(dir + "/orbelanza.svg");
 	Rgba8Image drawn, committed;
 	std::string error;
 	bool read = readPng(dir + "/orbelanza.png", &drawn, &error);
-	run("rm -rf '" + dir + "'", &output);
-	ASSERT_EQ(status, 0) << output;
+	Child removed = run({"rm", "-rf", dir});
+	ASSERT_TRUE(exitedWith(icon, 0))
+	        << "scripts/icon " << childEnding(icon) << ": " << icon.out;
+	EXPECT_TRUE(exitedWith(removed, 0)) << "rm -rf " << dir << ": " << removed.out;
 
 	EXPECT_EQ(svg, readFile(SOURCE + "/desktop/orbelanza.svg"))
 	        << "desktop/orbelanza.svg is stale: run scripts/icon";
@@ -197,7 +189,7 @@ TEST(ReleaseDesktop, EntryIsValidAndNamesTheProgramAndIcon)
 	if (!have("desktop-file-validate"))
 		GTEST_SKIP() << "desktop-file-validate missing (scripts/test installs "
 		                "desktop-file-utils)";
-	std::string output;
-	EXPECT_EQ(run("desktop-file-validate '" + entry + "'", &output), 0) << output;
-	EXPECT_EQ(output, "");
+	Child validate = run({"desktop-file-validate", entry});
+	EXPECT_TRUE(exitedWith(validate, 0)) << childEnding(validate) << ": " << validate.out;
+	EXPECT_EQ(validate.out, "");
 }

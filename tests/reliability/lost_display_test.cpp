@@ -12,20 +12,12 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-static long long monotonicMs()
-{
-	struct timespec ts;
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 /* State letter and CPU time (user + system, ms) of a process from
  * /proc/PID/stat; false when it is gone (reaped).  A zombie still shows
@@ -128,7 +120,7 @@ static void loseTheDisplay(const Case &c, XServer &server, Program &program)
 	server.dpy = nullptr;
 	program.dpy = nullptr;
 	long long killed = monotonicMs();
-	ASSERT_EQ(kill(server.pid, c.signal), 0);
+	ASSERT_EQ(kill(server.process.pid, c.signal), 0);
 
 	/* Watch the program until it is a zombie (or gone), at most 10 s. */
 	long long cpuAfter = cpuBefore, ended = -1;
@@ -160,15 +152,13 @@ static void loseTheDisplay(const Case &c, XServer &server, Program &program)
 	EXPECT_LE(cpu, wall / 2 + 200) << "spent " << cpu << " ms CPU in " << wall << " ms";
 	/* It ended by itself, through an exit, not killed and not crashed on
 	 * the way out. */
-	EXPECT_TRUE(WIFEXITED(program.exitStatus))
-	        << c.name << ": ended by signal " << WTERMSIG(program.exitStatus) << "\n"
-	        << program.err;
+	EXPECT_EQ(program.end, CHILD_EXITED) << c.name << ": " << childEnding(program) << "\n"
+	                                     << program.err;
 	EXPECT_FALSE(hasSanitizerReport(program)) << program.err;
 	/* As the manual page promises: status 1 and one line on standard
 	 * error, none of it on standard output. */
 	static const char MESSAGE[] = "orbelanza: lost the connection to the X server";
-	EXPECT_EQ(WIFEXITED(program.exitStatus) ? WEXITSTATUS(program.exitStatus) : -1, 1)
-	        << c.name;
+	EXPECT_TRUE(exitedWith(program, 1)) << c.name << ": " << childEnding(program);
 	EXPECT_EQ(program.err, std::string(MESSAGE) + "\n") << c.name;
 	EXPECT_EQ(program.out.find(MESSAGE), std::string::npos) << c.name << ":\n" << program.out;
 }

@@ -17,15 +17,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -38,13 +29,6 @@
 #ifndef SWAP_PROBE
 #error "SWAP_PROBE: path of the swap probe"
 #endif
-
-static long long monotonicMs()
-{
-	struct timespec ts;
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 /* ASAN_OPTIONS as this test was given them, with more options after them
  * (later ones win); only meaningful in the sanitizer build. */
@@ -76,72 +60,19 @@ static std::vector<std::string> probeEnv(bool scribble)
 	return env;
 }
 
-struct ProbeRun {
-	bool finished = false; /* ended by itself within the bound */
-	int status = -1;       /* wait status */
-	std::string out;
-};
-
 /* Runs argv with DISPLAY and extra environment entries, standard output
- * captured; killed (whole process group) after timeoutMs. */
-static ProbeRun runBounded(const std::vector<std::string> &args, const std::string &display,
-                           const std::vector<std::string> &env, int timeoutMs)
+ * captured (standard error as the test's); at most timeoutMs. */
+static Child runBounded(const std::vector<std::string> &args, const std::string &display,
+                        const std::vector<std::string> &env, int timeoutMs)
 {
-	ProbeRun run;
-	std::vector<std::string> strings = args;
-	std::vector<char *> argv;
-	for (std::string &s : strings)
-		argv.push_back(&s[0]);
-	argv.push_back(nullptr);
-	std::vector<std::string> envStrings = env;
-	int out[2];
-	if (pipe2(out, O_CLOEXEC) != 0)
-		return run;
-	pid_t pid = fork();
-	if (pid < 0) {
-		close(out[0]);
-		close(out[1]);
-		return run;
-	}
-	if (pid == 0) {
-		prctl(PR_SET_PDEATHSIG, SIGKILL);
-		setpgid(0, 0);
-		dup2(out[1], 1);
-		setenv("DISPLAY", display.c_str(), 1);
-		for (std::string &e : envStrings)
-			putenv(&e[0]);
-		execv(argv[0], argv.data());
-		_exit(127);
-	}
-	close(out[1]);
-	long long deadline = monotonicMs() + timeoutMs;
-	bool open = true;
-	while (open) {
-		long long left = deadline - monotonicMs();
-		if (left <= 0)
-			break;
-		struct pollfd p = {out[0], POLLIN, 0};
-		if (poll(&p, 1, static_cast<int>(left)) <= 0)
-			continue;
-		char buf[4096];
-		ssize_t n = read(out[0], buf, sizeof buf);
-		if (n > 0)
-			run.out.append(buf, static_cast<size_t>(n));
-		else if (n == 0 || errno != EINTR)
-			open = false;
-	}
-	close(out[0]);
-	/* Output closed: the process is ending; give it the rest of the bound. */
-	while (monotonicMs() < deadline) {
-		if (waitpid(pid, &run.status, WNOHANG) == pid) {
-			run.finished = true;
-			return run;
-		}
-		sleepMs(10);
-	}
-	kill(-pid, SIGKILL);
-	waitpid(pid, &run.status, 0);
-	return run;
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY=" + display};
+	spec.env.insert(spec.env.end(), env.begin(), env.end());
+	spec.in = STREAM_INHERIT;
+	spec.err = STREAM_INHERIT;
+	spec.timeoutMs = timeoutMs;
+	return runChild(spec);
 }
 
 struct Frame {
@@ -190,12 +121,10 @@ TEST(ReliabilityScribbleSwap, BreaksAProgramThatSwapsButNotTheCopyingPresent)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(std::string(c.mode) +
 		             (c.scribble ? " under the scribbler" : " plain"));
-		ProbeRun run = runBounded({SWAP_PROBE, c.mode}, x.server.name, probeEnv(c.scribble),
-		                          30000);
-		ASSERT_TRUE(run.finished) << "probe did not finish; output:\n" << run.out;
-		ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
-		        << "status " << run.status << "; output:\n"
-		        << run.out;
+		Child run = runBounded({SWAP_PROBE, c.mode}, x.server.name, probeEnv(c.scribble),
+		                       30000);
+		ASSERT_TRUE(exitedWith(run, 0)) << "probe " << childEnding(run) << "; output:\n"
+		                                << run.out;
 		std::vector<Frame> frames = parseFrames(run.out);
 		ASSERT_EQ(frames.size(), 8u) << run.out;
 		if (c.expectRight) {

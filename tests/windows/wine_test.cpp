@@ -36,11 +36,7 @@
 #include "usage_text.h"
 
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -83,48 +79,20 @@ std::vector<std::string> wineEnvironment()
 }
 
 /* Runs args with the Wine environment (and without DISPLAY) to its end, at
- * most timeoutMs; the exit status, or -1 if it had to be killed.  Standard
- * output and standard error go to the files outPath and errPath (created
- * or emptied; the null device unless given). */
-int runWine(const std::vector<std::string> &args, int timeoutMs,
-            const std::string &outPath = "/dev/null", const std::string &errPath = "/dev/null")
+ * most timeoutMs; standard output captured when asked, else (as standard
+ * error) the null device: the wineserver a command leaves running inherits
+ * it and must not write into a closed pipe. */
+Child runWine(const std::vector<std::string> &args, int timeoutMs, bool captureOut = false)
 {
-	std::vector<std::string> env = wineEnvironment();
-	std::vector<char *> argv;
-	std::vector<std::string> strings = args;
-	for (std::string &s : strings)
-		argv.push_back(&s[0]);
-	argv.push_back(nullptr);
-	pid_t pid = fork();
-	if (pid < 0)
-		return -1;
-	if (pid == 0) {
-		prctl(PR_SET_PDEATHSIG, SIGKILL);
-		setpgid(0, 0);
-		int null = open("/dev/null", O_RDWR);
-		int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (null < 0 || out < 0 || err < 0)
-			_exit(127);
-		dup2(null, 0);
-		dup2(out, 1);
-		dup2(err, 2);
-		unsetenv("DISPLAY");
-		for (std::string &e : env)
-			putenv(&e[0]);
-		execvp(argv[0], argv.data());
-		_exit(127);
-	}
-	for (int waited = 0; waited < timeoutMs; waited += 20) {
-		int status;
-		if (waitpid(pid, &status, WNOHANG) == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		sleepMs(20);
-	}
-	kill(-pid, SIGKILL);
-	int status;
-	waitpid(pid, &status, 0);
-	return -1;
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY"};
+	for (const std::string &e : wineEnvironment())
+		spec.env.push_back(e);
+	spec.out = captureOut ? STREAM_CAPTURE : STREAM_NULL;
+	spec.err = STREAM_NULL;
+	spec.timeoutMs = timeoutMs;
+	return runChild(spec);
 }
 
 /* The prefix, made once and kept for later runs.  A prefix belongs to one
@@ -132,16 +100,7 @@ int runWine(const std::vector<std::string> &args, int timeoutMs,
 bool ensurePrefix(std::string *why)
 {
 	std::string prefix = wineDir() + "/prefix", stamp = wineDir() + "/prefix.version";
-	std::string version;
-	{
-		FILE *p = popen("wine --version 2>/dev/null", "r");
-		char buf[128];
-		if (p) {
-			while (fgets(buf, sizeof buf, p))
-				version += buf;
-			pclose(p);
-		}
-	}
+	std::string version = runWine({"wine", "--version"}, 60000, true).out;
 	if (version.empty()) {
 		*why = "wine --version printed nothing: is wine64 installed?";
 		return false;
@@ -155,10 +114,10 @@ bool ensurePrefix(std::string *why)
 	fs::remove_all(prefix, ec);
 	fs::remove(stamp, ec);
 	fs::create_directories(wineDir() + "/home", ec);
-	int status = runWine({"wineboot", "-i"}, 180000);
+	Child boot = runWine({"wineboot", "-i"}, 180000);
 	runWine({"wineserver", "-w"}, 30000);
-	if (status != 0 || !fs::exists(prefix + "/system.reg")) {
-		*why = "wineboot -i failed (status " + std::to_string(status) + ")";
+	if (!exitedWith(boot, 0) || !fs::exists(prefix + "/system.reg")) {
+		*why = "wineboot -i " + childEnding(boot);
 		return false;
 	}
 	std::ofstream(stamp) << version;
@@ -413,9 +372,13 @@ TEST(WineCommandLine, AnswersAndAFailedWriteOfThem)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(std::string("orbelanza.exe ") + c.option +
 		             (c.diskFull ? " >/dev/full" : ""));
-		int status = runWine({"wine", ORBELANZA_WINDOWS_PROGRAM, c.option}, 60000,
-		                     c.diskFull ? "/dev/full" : outPath, errPath);
-		EXPECT_EQ(status, c.status);
+		/* Both outputs into files, as the wineserver it may start inherits
+		 * them (runWine). */
+		Child run = runWine({"sh", "-c", "exec wine \"$0\" \"$1\" >\"$2\" 2>\"$3\"",
+		                     ORBELANZA_WINDOWS_PROGRAM, c.option,
+		                     c.diskFull ? "/dev/full" : outPath, errPath},
+		                    60000);
+		EXPECT_TRUE(exitedWith(run, c.status)) << childEnding(run);
 		if (!c.diskFull) {
 			EXPECT_EQ(readText(outPath), c.out);
 		}

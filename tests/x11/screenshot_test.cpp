@@ -6,12 +6,13 @@
  * (a change to the drawing that leaves it stale fails here: run
  * scripts/screenshot).
  */
+#include "child.h"
+
 #include <gtest/gtest.h>
 
 #include <png.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,13 +47,15 @@ static bool readPng(const std::string &path, Rgb8Image *out, std::string *error)
 	return true;
 }
 
-/* Runs the tool with one argument, bounded; its exit status, or -1. */
-static int runTool(const std::string &argument)
+/* Runs the tool with one argument within two minutes, both outputs into
+ * one (out). */
+static Child runTool(const std::string &argument)
 {
-	std::string command = std::string("timeout -k 5 120 '") + ORBELANZA_SCREENSHOT_TOOL +
-	                      "' '" + argument + "' 2>&1";
-	int status = std::system(command.c_str());
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	ChildSpec spec;
+	spec.argv = {ORBELANZA_SCREENSHOT_TOOL, argument};
+	spec.err = STREAM_MERGED;
+	spec.timeoutMs = 120000;
+	return runChild(spec);
 }
 
 static std::string scratchPath(const char *name)
@@ -65,7 +68,8 @@ static std::string scratchPath(const char *name)
 TEST(X11Screenshot, WritesThePictureTheReadmeShows)
 {
 	std::string path = scratchPath("orbelanza-screenshot");
-	ASSERT_EQ(runTool(path), 0);
+	Child tool = runTool(path);
+	ASSERT_TRUE(exitedWith(tool, 0)) << childEnding(tool) << ":\n" << tool.out;
 	Rgb8Image shot, committed;
 	std::string error;
 	ASSERT_TRUE(readPng(path, &shot, &error)) << error;
@@ -99,7 +103,8 @@ TEST(X11Screenshot, AFailedWriteLeavesNoFile)
 {
 	std::string dir = scratchPath("orbelanza-screenshot-folder");
 	ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-	EXPECT_EQ(runTool(dir), 1);
+	Child tool = runTool(dir);
+	EXPECT_TRUE(exitedWith(tool, 1)) << childEnding(tool) << ":\n" << tool.out;
 	EXPECT_NE(access((dir + ".tmp").c_str(), F_OK), 0) << "the scratch file was left behind";
 	struct stat st;
 	EXPECT_TRUE(stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));

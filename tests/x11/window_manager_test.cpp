@@ -79,7 +79,8 @@ TEST_F(X11WindowManager, CloseThroughTheManagerEndsWithStatusZero)
 	addPoint(this, 200, 200);
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "one point"));
 	size_t outSize = readOutput(&program).size();
-	ASSERT_EQ(runCommand(&server, {"wmctrl", "-i", "-c", hexId(program.window)}), 0);
+	Child close = runCommand(&server, {"wmctrl", "-i", "-c", hexId(program.window)});
+	ASSERT_TRUE(exitedWith(close, 0)) << "wmctrl " << childEnding(close) << ": " << close.err;
 	ASSERT_TRUE(waitExit(&program, 5000)) << "still running after the close";
 	EXPECT_TRUE(WIFEXITED(program.exitStatus) && WEXITSTATUS(program.exitStatus) == 0)
 	        << "wait status " << program.exitStatus << "\n"

@@ -76,16 +76,16 @@ static std::string valueOf(const std::string &text, const std::string &key)
  * (app/window_icon.h, itself checked against desktop/orbelanza.png). */
 TEST_F(X11Window, ClassHintAndIconAreTheDesktopEntrys)
 {
-	if (runCommand(&server, {"sh", "-c", "command -v xprop >/dev/null"}) != 0)
+	if (!exitedWith(runCommand(&server, {"sh", "-c", "command -v xprop >/dev/null"}), 0))
 		GTEST_SKIP() << "xprop missing (scripts/test installs x11-utils)";
 	char id[32];
 	std::snprintf(id, sizeof id, "0x%lx", program.window);
 	std::string path = server.tmpDir + "/xprop.txt";
-	ASSERT_EQ(runCommand(&server, {"sh", "-c",
-	                               "exec xprop -id \"$1\" -notype -f _NET_WM_ICON 32c WM_CLASS "
-	                               "_NET_WM_ICON >\"$0\"",
-	                               path, id}),
-	          0);
+	Child xprop = runCommand(&server, {"sh", "-c",
+	                                   "exec xprop -id \"$1\" -notype -f _NET_WM_ICON 32c "
+	                                   "WM_CLASS _NET_WM_ICON >\"$0\"",
+	                                   path, id});
+	ASSERT_TRUE(exitedWith(xprop, 0)) << "xprop " << childEnding(xprop) << ": " << xprop.err;
 	std::string shown = readText(path);
 
 	std::string entry = readText(ORBELANZA_SOURCE_DIR "/desktop/orbelanza.desktop");

@@ -14,13 +14,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,62 +30,6 @@
 namespace fs = std::filesystem;
 
 static const char *const WINDOW_TITLE = "Orbelanza aproximante";
-
-/* ---- time and processes ------------------------------------------------- */
-
-static long long nowMs()
-{
-	struct timespec ts;
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void sleepMs(int ms)
-{
-	struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
-	while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
-}
-
-/* Builds argv/envp for execve before the fork: the child must only exec. */
-struct ExecArgs {
-	std::vector<std::string> strings;
-	std::vector<char *> argv;
-};
-
-static void fillArgv(ExecArgs *a, const std::vector<std::string> &args)
-{
-	a->strings = args;
-	a->argv.clear();
-	for (std::string &s : a->strings)
-		a->argv.push_back(&s[0]);
-	a->argv.push_back(nullptr);
-}
-
-/* In the child, right after fork: die with the test process (a failed or
- * timed-out test must leave nothing running), own process group so that a
- * kill reaches a wrapper's children too. */
-static void childSetup()
-{
-	prctl(PR_SET_PDEATHSIG, SIGKILL);
-	setpgid(0, 0);
-}
-
-/* Kills the process group, then reaps within a bound. */
-static int killAndReap(pid_t pid)
-{
-	int status = -1;
-	if (pid <= 0)
-		return status;
-	kill(-pid, SIGKILL);
-	kill(pid, SIGKILL);
-	for (int i = 0; i < 500; i++) {
-		pid_t r = waitpid(pid, &status, WNOHANG);
-		if (r == pid || (r < 0 && errno == ECHILD))
-			return status;
-		sleepMs(10);
-	}
-	return status;
-}
 
 /* ---- the X server ------------------------------------------------------- */
 
@@ -167,38 +106,27 @@ bool startXServer(XServer *server, int width, int height, bool serverKeysOff, in
 		args.push_back("-xkbdir");
 		args.push_back(server->xkbDir);
 	}
-	ExecArgs a;
-	fillArgv(&a, args);
-	std::string logPath = server->tmpDir + "/xvfb.log";
-
-	pid_t pid = fork();
-	if (pid < 0) {
+	/* The display fd must survive exec; the log keeps the server's
+	 * complaints out of the test output. */
+	ChildSpec spec;
+	spec.argv = args;
+	spec.in = STREAM_INHERIT;
+	spec.out = spec.err = STREAM_LOG;
+	spec.logPath = server->tmpDir + "/xvfb.log";
+	spec.keepFd = fds[1];
+	bool started = startChild(&server->process, spec);
+	close(fds[1]);
+	if (!started) {
 		close(fds[0]);
-		close(fds[1]);
 		stopXServer(server);
 		return false;
 	}
-	if (pid == 0) {
-		childSetup();
-		/* The display fd must survive exec; the log keeps the server's
-		 * complaints out of the test output. */
-		fcntl(fds[1], F_SETFD, 0);
-		int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (log >= 0) {
-			dup2(log, 1);
-			dup2(log, 2);
-		}
-		execvp("Xvfb", a.argv.data());
-		_exit(127);
-	}
-	close(fds[1]);
-	server->pid = pid;
 
 	/* The server writes its display number once it accepts connections. */
 	std::string number;
-	long long deadline = nowMs() + timeoutMs;
+	long long deadline = monotonicMs() + timeoutMs;
 	while (number.find('\n') == std::string::npos) {
-		long long left = deadline - nowMs();
+		long long left = deadline - monotonicMs();
 		if (left <= 0)
 			break;
 		struct pollfd p = {fds[0], POLLIN, 0};
@@ -220,7 +148,7 @@ bool startXServer(XServer *server, int width, int height, bool serverKeysOff, in
 	server->name = ":" + std::to_string(server->number);
 
 	XSetErrorHandler(recordXError);
-	while (!server->dpy && nowMs() < deadline) {
+	while (!server->dpy && monotonicMs() < deadline) {
 		server->dpy = XOpenDisplay(server->name.c_str());
 		if (!server->dpy)
 			sleepMs(20);
@@ -243,21 +171,8 @@ void stopXServer(XServer *server)
 		XCloseDisplay(server->dpy);
 		server->dpy = nullptr;
 	}
-	if (server->pid > 0) {
-		/* SIGTERM first lets Xvfb remove its lock and socket files. */
-		kill(server->pid, SIGTERM);
-		int status;
-		bool gone = false;
-		for (int i = 0; i < 200 && !gone; i++) {
-			pid_t r = waitpid(server->pid, &status, WNOHANG);
-			gone = r == server->pid || (r < 0 && errno == ECHILD);
-			if (!gone)
-				sleepMs(10);
-		}
-		if (!gone)
-			killAndReap(server->pid);
-		server->pid = -1;
-	}
+	/* SIGTERM first lets Xvfb remove its lock and socket files. */
+	finishChild(&server->process, 0, 2000);
 	if (!server->tmpDir.empty()) {
 		std::error_code ec;
 		fs::remove_all(server->tmpDir, ec);
@@ -280,37 +195,22 @@ bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs)
 	std::vector<std::string> env = {
 	        "DISPLAY=" + server->name, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
 	        "XDG_CACHE_HOME=" + home + "/cache", "XDG_DATA_HOME=" + home + "/data"};
-	ExecArgs a;
-	fillArgv(&a, {"openbox", "--sm-disable"});
-	std::string logPath = server->tmpDir + "/openbox.log";
+	ChildSpec spec;
+	spec.argv = {"openbox", "--sm-disable"};
+	spec.env = env;
+	spec.in = STREAM_INHERIT;
+	spec.out = spec.err = STREAM_LOG;
+	spec.logPath = server->tmpDir + "/openbox.log";
 	Atom managerSelection = XInternAtom(server->dpy, "WM_S0", False);
-
-	pid_t pid = fork();
-	if (pid < 0)
+	if (!startChild(&manager->process, spec))
 		return false;
-	if (pid == 0) {
-		childSetup();
-		int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (log >= 0) {
-			dup2(log, 1);
-			dup2(log, 2);
-		}
-		for (const std::string &e : env)
-			putenv(const_cast<char *>(e.c_str()));
-		execvp("openbox", a.argv.data());
-		_exit(127);
-	}
-	manager->pid = pid;
 	/* Managing once it owns the screen's manager selection (ICCCM 2.8). */
-	long long deadline = nowMs() + timeoutMs;
-	while (nowMs() < deadline) {
+	long long deadline = monotonicMs() + timeoutMs;
+	while (monotonicMs() < deadline) {
 		if (XGetSelectionOwner(server->dpy, managerSelection) != 0)
 			return true;
-		int status;
-		if (waitpid(pid, &status, WNOHANG) == pid) {
-			manager->pid = -1;
-			return false;
-		}
+		if (!childRunning(&manager->process))
+			break;
 		sleepMs(20);
 	}
 	stopWindowManager(manager);
@@ -319,34 +219,17 @@ bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs)
 
 void stopWindowManager(WindowManager *manager)
 {
-	if (manager->pid > 0)
-		killAndReap(manager->pid);
-	manager->pid = -1;
+	finishChild(&manager->process);
 }
 
-int runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs)
+Child runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs)
 {
-	ExecArgs a;
-	fillArgv(&a, args);
-	std::string display = server->name;
-	pid_t pid = fork();
-	if (pid < 0)
-		return -1;
-	if (pid == 0) {
-		childSetup();
-		setenv("DISPLAY", display.c_str(), 1);
-		execvp(a.argv[0], a.argv.data());
-		_exit(127);
-	}
-	long long deadline = nowMs() + timeoutMs;
-	while (nowMs() < deadline) {
-		int status;
-		if (waitpid(pid, &status, WNOHANG) == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		sleepMs(10);
-	}
-	killAndReap(pid);
-	return -1;
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY=" + server->name};
+	spec.in = STREAM_INHERIT;
+	spec.timeoutMs = timeoutMs;
+	return runChild(spec);
 }
 
 /* ---- the program -------------------------------------------------------- */
@@ -359,67 +242,15 @@ std::string programPath()
 	return ORBELANZA_BINARY;
 }
 
-/* Appends whatever fd has now, without blocking; false at end of file. */
-static bool drain(int fd, std::string *into)
-{
-	if (fd < 0)
-		return false;
-	char buf[4096];
-	for (;;) {
-		ssize_t got = read(fd, buf, sizeof buf);
-		if (got > 0) {
-			into->append(buf, static_cast<size_t>(got));
-			continue;
-		}
-		if (got == 0)
-			return false;
-		return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-	}
-}
-
 const std::string &readOutput(Program *program)
 {
-	drain(program->outFd, &program->out);
-	drain(program->errFd, &program->err);
+	readChild(program);
 	return program->out;
-}
-
-/* Waits up to ms for either pipe to have data (or the process to end). */
-static void waitReadable(Program *program, int ms)
-{
-	struct pollfd p[2] = {{program->outFd, POLLIN, 0}, {program->errFd, POLLIN, 0}};
-	int n = 0;
-	for (int i = 0; i < 2; i++)
-		if (p[i].fd >= 0)
-			n++;
-	if (n == 0) {
-		sleepMs(ms);
-		return;
-	}
-	if (p[0].fd < 0)
-		p[0] = p[1];
-	poll(p, static_cast<nfds_t>(n), ms);
-}
-
-static bool reap(Program *program)
-{
-	if (program->exited)
-		return true;
-	if (program->pid <= 0)
-		return false;
-	int status;
-	pid_t r = waitpid(program->pid, &status, WNOHANG);
-	if (r == program->pid) {
-		program->exitStatus = status;
-		program->exited = true;
-		return true;
-	}
-	return false;
 }
 
 bool isRunning(Program *program)
 {
-	return program->pid > 0 && !reap(program);
+	return childRunning(program);
 }
 
 static bool titled(Display *dpy, Window w)
@@ -472,67 +303,25 @@ static bool launch(Program *program, XServer *server, const std::vector<std::str
                    int timeoutMs)
 {
 	*program = Program();
-	program->dpy = server->dpy;
 	std::vector<std::string> args = prefix;
 	args.push_back(path.empty() ? programPath() : path);
-	ExecArgs a;
-	fillArgv(&a, args);
-	std::string display = server->name;
-	bool withOut = !(closed & CLOSED_STDOUT), withErr = !(closed & CLOSED_STDERR);
-
-	int out[2] = {-1, -1}, err[2] = {-1, -1};
-	if (withOut && pipe2(out, O_CLOEXEC) != 0)
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY=" + server->name};
+	spec.env.insert(spec.env.end(), env.begin(), env.end());
+	spec.in = closed & CLOSED_STDIN ? STREAM_CLOSED : STREAM_INHERIT;
+	spec.out = closed & CLOSED_STDOUT ? STREAM_CLOSED : STREAM_CAPTURE;
+	spec.err = closed & CLOSED_STDERR ? STREAM_CLOSED : STREAM_CAPTURE;
+	bool withOut = !(closed & CLOSED_STDOUT);
+	if (!startChild(program, spec))
 		return false;
-	if (withErr && pipe2(err, O_CLOEXEC) != 0) {
-		if (withOut) {
-			close(out[0]);
-			close(out[1]);
-		}
-		return false;
-	}
-	pid_t pid = fork();
-	if (pid < 0) {
-		for (int fd : {out[0], out[1], err[0], err[1]})
-			if (fd >= 0)
-				close(fd);
-		return false;
-	}
-	if (pid == 0) {
-		childSetup();
-		if (withOut)
-			dup2(out[1], 1);
-		if (withErr)
-			dup2(err[1], 2);
-		setenv("DISPLAY", display.c_str(), 1);
-		for (const std::string &e : env)
-			putenv(const_cast<char *>(e.c_str()));
-		/* Last: from here on a failing exec has no stream to complain on. */
-		if (closed & CLOSED_STDIN)
-			close(0);
-		if (!withOut)
-			close(1);
-		if (!withErr)
-			close(2);
-		execvp(a.argv[0], a.argv.data());
-		_exit(127);
-	}
-	if (withOut) {
-		close(out[1]);
-		program->outFd = out[0];
-		fcntl(program->outFd, F_SETFL, O_NONBLOCK);
-	}
-	if (withErr) {
-		close(err[1]);
-		program->errFd = err[0];
-		fcntl(program->errFd, F_SETFL, O_NONBLOCK);
-	}
-	program->pid = pid;
+	program->dpy = server->dpy;
 
 	/* Without standard output there is no reshape line to wait for: the
 	 * mapped window is all there is (the first frame is waited for by
 	 * picture anyway). */
-	long long deadline = nowMs() + timeoutMs;
-	while (nowMs() < deadline) {
+	long long deadline = monotonicMs() + timeoutMs;
+	while (monotonicMs() < deadline) {
 		readOutput(program);
 		if (!program->window)
 			program->window = findWindow(server->dpy);
@@ -545,7 +334,7 @@ static bool launch(Program *program, XServer *server, const std::vector<std::str
 			return true;
 		if (!isRunning(program))
 			break;
-		waitReadable(program, 20);
+		waitChildOutput(program, 20);
 	}
 	stopProgram(program);
 	return false;
@@ -565,50 +354,27 @@ bool startProgramWithout(Program *program, XServer *server, int closed,
 
 void stopProgram(Program *program)
 {
-	if (program->pid > 0 && !reap(program)) {
-		program->exitStatus = killAndReap(program->pid);
-		program->exited = true;
-	}
-	readOutput(program);
-	if (program->outFd >= 0)
-		close(program->outFd);
-	if (program->errFd >= 0)
-		close(program->errFd);
-	program->outFd = -1;
-	program->errFd = -1;
-	program->pid = -1;
+	finishChild(program);
 }
 
 bool waitForOutput(Program *program, const std::string &text, int timeoutMs, size_t from)
 {
-	long long deadline = nowMs() + timeoutMs;
+	long long deadline = monotonicMs() + timeoutMs;
 	for (;;) {
 		readOutput(program);
 		if (program->out.size() >= from &&
 		    program->out.find(text, from) != std::string::npos)
 			return true;
-		long long left = deadline - nowMs();
+		long long left = deadline - monotonicMs();
 		if (left <= 0)
 			return false;
-		waitReadable(program, static_cast<int>(left < 20 ? left : 20));
+		waitChildOutput(program, static_cast<int>(left < 20 ? left : 20));
 	}
 }
 
 bool waitExit(Program *program, int timeoutMs)
 {
-	long long deadline = nowMs() + timeoutMs;
-	for (;;) {
-		readOutput(program);
-		if (reap(program)) {
-			readOutput(program);
-			return true;
-		}
-		if (program->pid <= 0)
-			return false;
-		if (nowMs() >= deadline)
-			return false;
-		sleepMs(10);
-	}
+	return waitChild(program, timeoutMs);
 }
 
 bool hasSanitizerReport(const Program &program)
@@ -779,9 +545,9 @@ bool chordReachesClients(XServer *server, unsigned long keysym,
 	XMapWindow(dpy, w);
 	XSync(dpy, False);
 	/* Mapped once the server says so: focus needs a viewable window. */
-	long long deadline = nowMs() + timeoutMs;
+	long long deadline = monotonicMs() + timeoutMs;
 	bool mapped = false;
-	while (!mapped && nowMs() < deadline) {
+	while (!mapped && monotonicMs() < deadline) {
 		XWindowAttributes attr;
 		mapped = XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable;
 		if (!mapped)
@@ -811,7 +577,7 @@ bool chordReachesClients(XServer *server, unsigned long keysym,
 		XTestFakeKeyEvent(dpy, held[i], False, CurrentTime);
 	XSync(dpy, False);
 	bool seen = false;
-	while (!seen && nowMs() < deadline) {
+	while (!seen && monotonicMs() < deadline) {
 		XEvent event;
 		if (!XCheckWindowEvent(dpy, w, KeyPressMask, &event)) {
 			sleepMs(5);
@@ -888,16 +654,6 @@ static int channel(unsigned long pixel, int shift, int bits)
 	return static_cast<int>(bits >= 8 ? v >> (bits - 8) : (v * 255) / ((1UL << bits) - 1));
 }
 
-Picture grabWindow(Program *program)
-{
-	XWindowAttributes attr;
-	xErrorSeen = false;
-	if (!XGetWindowAttributes(program->dpy, program->window, &attr) || attr.width <= 0 ||
-	    attr.height <= 0)
-		return Picture();
-	return grabWindowRegion(program, 0, 0, attr.width, attr.height);
-}
-
 Picture grabWindowRegion(Program *program, int column, int row, int width, int height)
 {
 	Picture picture;
@@ -930,6 +686,16 @@ Picture grabWindowRegion(Program *program, int column, int row, int width, int h
 		}
 	XDestroyImage(image);
 	return picture;
+}
+
+Picture grabWindow(Program *program)
+{
+	XWindowAttributes attr;
+	xErrorSeen = false;
+	if (!XGetWindowAttributes(program->dpy, program->window, &attr) || attr.width <= 0 ||
+	    attr.height <= 0)
+		return Picture();
+	return grabWindowRegion(program, 0, 0, attr.width, attr.height);
 }
 
 Rgb pixelAt(const Picture &picture, int column, int row)
@@ -979,8 +745,14 @@ Picture modelPicture(int width, int height, const std::vector<ScenePixel> &point
 	return picture;
 }
 
-std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r, int width,
-                                              int height)
+/* The pixels of the midpoint circle walk of centre (cx, cy) and radius r
+ * that fall inside a width x height window (scene coordinates), computed by
+ * the harness's own reference walk (exact wide arithmetic), not by the
+ * program's rasterizer.  The walk takes about 0.71 r steps: meant for
+ * radii of window size, not for near-collinear fits millions of pixels
+ * wide. */
+static std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r,
+                                                     int width, int height)
 {
 	std::vector<ScenePixel> pixels;
 	referenceWalk(cx, cy, r, [&](long long x, long long y) {
@@ -1019,7 +791,8 @@ bool programFit(const std::vector<ScenePixel> &points, long long *cx, long long 
 	return true;
 }
 
-void modelRefit(SceneModel *model)
+/* With three or more points, the fit; else the last one stays. */
+static void modelRefit(SceneModel *model)
 {
 	if (model->points.size() > 2)
 		programFit(model->points, &model->cx, &model->cy, &model->r);
@@ -1086,7 +859,7 @@ template <typename Grab>
 static bool waitForMatch(Program *program, const Picture &expected, int timeoutMs, Picture *last,
                          int settleMs, Grab grab)
 {
-	long long deadline = nowMs() + timeoutMs;
+	long long deadline = monotonicMs() + timeoutMs;
 	Picture now;
 	bool matched = false;
 	for (;;) {
@@ -1100,7 +873,7 @@ static bool waitForMatch(Program *program, const Picture &expected, int timeoutM
 				break;
 			}
 		}
-		if (nowMs() >= deadline)
+		if (monotonicMs() >= deadline)
 			break;
 		sleepMs(10);
 	}

@@ -5,10 +5,11 @@
  * it (startOpenbox), starts the program on it (startProgram) with standard
  * output and standard error captured through pipes, finds its window by
  * title (inside the manager's frame too), sends real input through XTEST, reads the
- * window back with XGetImage, and stops everything again.  Every wait is
- * bounded; stopProgram and stopXServer kill what is left and reap it, and are
- * safe to call twice.  Children get SIGKILL when the test process dies, so
- * nothing outlives a crashed or timed-out test.
+ * window back with XGetImage, and stops everything again.  Every process is
+ * a Child (child.h: the tests' one way to run a program, which decides how
+ * one ended): every wait is bounded; stopProgram and stopXServer kill what
+ * is left and reap it, and are safe to call twice; nothing outlives a
+ * crashed or timed-out test.
  *
  * Pictures are RGB, top row first, as X delivers them (the in-process
  * tests' GlPicture is GL's, bottom row first).  Pixel comparisons use a color
@@ -28,9 +29,8 @@
 #ifndef ORBELANZA_XHARNESS_H
 #define ORBELANZA_XHARNESS_H
 
+#include "child.h"
 #include "color_tolerance.h"
-
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -41,7 +41,7 @@
 typedef struct _XDisplay Display;
 
 struct XServer {
-	pid_t pid = -1;
+	Child process;          /* Xvfb */
 	int number = -1;        /* display number */
 	std::string name;       /* ":N" */
 	std::string tmpDir;     /* private scratch: XKB copy, server log */
@@ -65,25 +65,19 @@ void stopXServer(XServer *server);
  * stopWindowManager kills and reaps it; safe to call twice.  Stop it before
  * the server. */
 struct WindowManager {
-	pid_t pid = -1;
+	Child process; /* openbox */
 };
 bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs = 10000);
 void stopWindowManager(WindowManager *manager);
-/* Runs a command (e.g. {"wmctrl", "-c", ...}) on the server's display and
- * waits for it; its exit status, or -1 if it did not end within timeoutMs
- * (it is then killed) or ended by a signal. */
-int runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs = 10000);
+/* Runs a command (e.g. {"wmctrl", "-c", ...}) on the server's display to
+ * its end, within timeoutMs; output captured. */
+Child runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs = 10000);
 
-struct Program {
-	pid_t pid = -1;
-	int outFd = -1;           /* read end of the program's stdout */
-	int errFd = -1;           /* read end of the program's stderr */
-	std::string out;          /* everything read from stdout so far */
-	std::string err;          /* everything read from stderr so far */
+/* The program: a Child (pid, out, err, exitStatus: the raw wait status once
+ * it ended) with its window. */
+struct Program : Child {
 	unsigned long window = 0; /* the program's top-level window (Window) */
 	Display *dpy = nullptr;   /* the server's harness connection */
-	int exitStatus = -1;      /* after the process ended: raw wait status */
-	bool exited = false;
 };
 
 /* The program under test: $ORBELANZA_BINARY when set (to run the same tests
@@ -109,7 +103,8 @@ enum { CLOSED_STDIN = 1, CLOSED_STDOUT = 2, CLOSED_STDERR = 4 };
 bool startProgramWithout(Program *program, XServer *server, int closed,
                          const std::vector<std::string> &env = {}, int timeoutMs = 15000);
 /* Kills (SIGKILL, the whole process group) if still running and reaps;
- * reads what is left of both pipes first. */
+ * reads what is left of both pipes (finishChild: a program that had not
+ * ended by itself is then CHILD_TIMED_OUT). */
 void stopProgram(Program *program);
 /* Reads whatever stdout and stderr have; returns program->out. */
 const std::string &readOutput(Program *program);
@@ -118,7 +113,7 @@ const std::string &readOutput(Program *program);
 bool waitForOutput(Program *program, const std::string &text, int timeoutMs = 5000,
                    size_t from = 0);
 /* Waits for the process to end, reading its output meanwhile; true if it
- * ended within timeoutMs (exitStatus then holds the wait status). */
+ * ended within timeoutMs (end, status and exitStatus then say how). */
 bool waitExit(Program *program, int timeoutMs = 5000);
 bool isRunning(Program *program);
 /* Sanitizer or valgrind reports in what the program wrote to stderr. */
@@ -196,14 +191,6 @@ struct ScenePixel {
 };
 Picture modelPicture(int width, int height, const std::vector<ScenePixel> &points,
                      const std::vector<ScenePixel> &circlePixels);
-/* The pixels of the midpoint circle walk of centre (cx, cy) and radius r
- * that fall inside a width x height window (scene coordinates), computed by
- * the harness's own reference walk (exact wide arithmetic), not by the
- * program's rasterizer.  The walk takes about 0.71 r steps: meant for
- * radii of window size, not for near-collinear fits millions of pixels
- * wide. */
-std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r, int width,
-                                              int height);
 /* The program's own fit of these points, to draw what the program draws:
  * with three or more, the product's fitSphere on them (not an independent
  * reference: the fit is tested against one in fit_test); on success *cx,
@@ -222,7 +209,6 @@ struct SceneModel {
 	int selected = -1;
 	long long cx = 0, cy = 0, r = 0;
 };
-void modelRefit(SceneModel *model);
 void modelAdd(SceneModel *model, long long x, long long y);
 void modelMove(SceneModel *model, int index, long long x, long long y);
 /* Returns the index the deleted point had (what the program prints), or -1
@@ -245,8 +231,5 @@ bool waitForRegion(Program *program, const Picture &expected, int column, int ro
                    int timeoutMs = 5000, Picture *last = nullptr, int settleMs = 50);
 /* Writes a picture as a binary PPM (for looking at failures). */
 void savePPM(const Picture &picture, const std::string &path);
-
-/* Sleeps ms milliseconds. */
-void sleepMs(int ms);
 
 #endif
