@@ -6,7 +6,7 @@
 # the scalar loop in both.)
 
 # fit_bench_form(FORM SUFFIX [DEFINITIONS...]): fit.cpp as fit_bench_FORM,
-# its entry points named fitSphereSUFFIX and invert3SUFFIX.
+# its entry points named fitSphereSUFFIX, invert3SUFFIX and fitSumsFormSUFFIX.
 function(fit_bench_form form suffix)
   add_library(fit_bench_${form} STATIC ${PROJECT_SOURCE_DIR}/fit/fit.cpp)
   target_include_directories(fit_bench_${form} PRIVATE ${PROJECT_SOURCE_DIR}/fit)
@@ -16,7 +16,7 @@ function(fit_bench_form form suffix)
     target_compile_options(fit_bench_${form} PRIVATE -ffp-contract=off -fno-fast-math)
   endif()
   target_compile_definitions(fit_bench_${form} PRIVATE fitSphere=fitSphere${suffix}
-                             invert3=invert3${suffix} ${ARGN})
+                             invert3=invert3${suffix} fitSumsForm=fitSumsForm${suffix} ${ARGN})
 endfunction()
 fit_bench_form(paired Paired)
 fit_bench_form(scalar Scalar ORBELANZA_PORTABLE)

@@ -267,6 +267,11 @@ static void normalEquations(int count, const double *coords, double m[9], double
 	v[2] = sq;
 }
 
+const char *fitSumsForm()
+{
+	return FIT_PAIRED_LANES ? "paired lanes" : "scalar loop";
+}
+
 bool invert3(const double *matrix, double *inverse, int order)
 {
 	if (order != 3)

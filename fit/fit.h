@@ -87,4 +87,10 @@ bool fitSphere(int count, const double *coords, double *centerOut, double *radiu
  */
 bool invert3(const double *matrix, double *inverse, int order);
 
+/* The form the sums were compiled in: "paired lanes" (the GCC/Clang vector
+ * extension) or "scalar loop" (any other compiler, or ORBELANZA_PORTABLE).
+ * Both give the same bits; the tests of a portable build read this to show
+ * which form they held to those bits. */
+const char *fitSumsForm();
+
 #endif

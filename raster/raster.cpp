@@ -257,6 +257,11 @@ int roundToInt(const double &x)
 	return roundDouble(x);
 }
 
+const char *rasterSquareForm()
+{
+	return RASTER_HAVE_INT128 ? "__int128" : "32-bit halves";
+}
+
 bool roundToInt64(double v, int64_t *out)
 {
 	if (!(v > -9007199254740992.0 && v < 9007199254740992.0))

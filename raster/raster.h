@@ -101,4 +101,10 @@ bool roundToInt64(double v, int64_t *out);
 int sqr(const int &x);
 float sqr(const float &x);
 
+/* The form the 128-bit squares were compiled in: "__int128" or "32-bit
+ * halves" (a compiler without __int128, or ORBELANZA_PORTABLE).  Both give
+ * the same results; the tests of a portable build read this to show which
+ * form they held to them. */
+const char *rasterSquareForm();
+
 #endif

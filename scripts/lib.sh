@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Shared by the scripts in scripts/: package installation, the project's
-# paths, the one way to bound a command, and configuring a build.  Sourced,
-# not run.
+# paths, the one way to bound a command, configuring a build and reading its
+# version.  Sourced, not run.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd) || exit 1
 # Parallel jobs for builds and test runs: every core unless JOBS says.
@@ -114,4 +114,13 @@ configure_build() {
 	bounded 3600 cmake --build "$dir" --target "${targets[@]}" -j "$JOBS" \
 		>"$dir/build.log" 2>&1 ||
 		{ tail -n 60 "$dir/build.log" >&2; return 1; }
+}
+
+# build_version DIR: the project's version as the build in DIR was
+# configured with it (its CMake cache); nothing, and a failure, when DIR
+# holds no configured build.
+build_version() {
+	local v
+	v=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt" 2>/dev/null)
+	[ -n "$v" ] && echo "$v"
 }
