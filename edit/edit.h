@@ -30,9 +30,11 @@
  *     window height minus a window row), so the int conversions of drawing
  *     are exact.
  *   - center and radius are the last successful fit, of the points as they
- *     were then: a fit that fails changes neither.  Before the first
- *     success they hold their start values, (0, 0) and 0.  The circle is
- *     drawn from them whenever there are three or more points.
+ *     were then: a fit that fails changes neither.  fitted is false until
+ *     the first success and true from then on; before it, center and
+ *     radius hold their start values, (0, 0) and 0, which describe no
+ *     circle and are never drawn.  The circle is drawn from them whenever
+ *     fitted is true and there are three or more points.
  *   - Once display has run after the last reshape, the back buffer holds the
  *     picture drawScene(false) last drew over the background, which is what
  *     a full redraw of the current state would give, and the front buffer a
@@ -80,6 +82,7 @@ extern Color backgroundColor;    /* clear colour; the scene is erased in it   */
 extern Color pointColor;         /* markers and circle                        */
 extern bool viewportValid;       /* window has non-zero size: display draws   */
 extern bool verbose;             /* start-up report, reshape line, GL errors  */
+extern bool fitted;              /* a fit has succeeded; none drawn before it */
 extern double center[2];         /* centre of the last successful fit, pixels */
 extern double radius;            /* radius of the last successful fit, pixels */
 extern Point points[MAX_POINTS]; /* the points, in the order added            */
@@ -108,9 +111,11 @@ void viewSize(int *width, int *height);
  * and the current colour at the marker's colour. */
 void drawPoint(int x, int y, bool erase);
 
-/* Every marker in index order, then, with three or more points, the circle of
- * the last successful fit (centre and radius rounded with roundToInt), in the
- * colour the markers set.  With no points nothing is called at all.
+/* Every marker in index order, then, with three or more points once a fit
+ * has succeeded (fitted), the circle of the last successful fit (centre and
+ * radius rounded with roundToInt64), in the colour the markers set.  Until
+ * the first success (say, three points on one line) no circle is drawn.
+ * With no points nothing is called at all.
  *
  * The circle is drawn clipped: only the pixels of its walk that reach the
  * window (with a margin of one pixel) are sent, so the cost does not grow
@@ -137,9 +142,9 @@ typedef void (*SceneChange)(double x, double y);
  * for a redisplay. */
 void editCycle(SceneChange change, double x, double y);
 
-/* With more than two points, fit the circle to all of them; on failure
- * center and radius keep the last successful fit.  With two or fewer, no
- * fit runs. */
+/* With more than two points, fit the circle to all of them; on success
+ * center and radius take the fit and fitted becomes true, on failure all
+ * three keep what they had.  With two or fewer, no fit runs. */
 void refit();
 
 /* ---- input callbacks --------------------------------------------------- */
@@ -164,5 +169,16 @@ void keyboard(unsigned char key, int x, int y);
 void special(int key, int x, int y);
 /* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
 short readModifiers();
+
+/* ---- console lines ------------------------------------------------------ */
+
+/* Writes text and a newline to standard output as one line: every line the
+ * program prints goes through here (app's reports too), so that each one is
+ * written whole and in order.  A line that the descriptor cannot take at
+ * once (a full pipe set non-blocking) is waited for, as a blocking write
+ * would be: the program waits with it.  A line that fails for good (a
+ * closed pipe, a full disk) is lost, and the next line is tried afresh.  On
+ * Windows it goes through the C runtime's stdout in text mode (CR LF). */
+void writeLine(const char *text);
 
 #endif

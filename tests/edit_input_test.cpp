@@ -442,6 +442,35 @@ TEST_F(EditInput, FiveHundredPointsAreTheLimit)
 
 /* ---- the refit ------------------------------------------------------------ */
 
+/* No circle before the first successful fit: three clicks on one line leave
+ * the three markers and nothing else in both buffers (the start values,
+ * centre (0, 0) and radius 0, would light the bottom-left pixel); a fourth
+ * click off the line fits, and its circle is drawn. */
+TEST_F(EditInput, NoCircleUntilAFitSucceeds)
+{
+	click(100, 60);
+	click(200, 110);
+	click(300, 160);
+	EXPECT_FALSE(fitted);
+	GlPicture markers = uniformPicture(W, H, backgroundColor);
+	for (const Point &p : scene())
+		for (int dx = -1; dx <= 1; dx++)
+			for (int dy = -1; dy <= 1; dy++)
+				paint(markers, W, H, static_cast<long long>(p.x) + dx,
+				      static_cast<long long>(p.y) + dy, pointColor);
+	std::string where;
+	EXPECT_EQ(differences(readBackBuffer(W, H), markers, W, COLOR_TOLERANCE, &where), 0)
+	        << where;
+	EXPECT_EQ(differences(readFrontBuffer(W, H), markers, W, COLOR_TOLERANCE, &where), 0)
+	        << where;
+
+	click(200, 260);
+	EXPECT_TRUE(fitted);
+	/* the fourth marker's 9 pixels and the circle's */
+	EXPECT_GT(differences(readBackBuffer(W, H), markers, W, COLOR_TOLERANCE, &where), 100);
+	expectFullRedraw();
+}
+
 /* The circle is fitted from the third point on, after every add, move and
  * delete that leaves three or more; with two or fewer no fit runs (the
  * values stay whatever they were), deletions never reset them, and a failed

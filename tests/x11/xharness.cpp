@@ -1021,8 +1021,9 @@ bool programFit(const std::vector<ScenePixel> &points, long long *cx, long long 
 
 void modelRefit(SceneModel *model)
 {
-	if (model->points.size() > 2)
-		programFit(model->points, &model->cx, &model->cy, &model->r);
+	if (model->points.size() > 2 &&
+	    programFit(model->points, &model->cx, &model->cy, &model->r))
+		model->fitted = true;
 }
 
 void modelAdd(SceneModel *model, long long x, long long y)
@@ -1053,7 +1054,7 @@ int modelDelete(SceneModel *model)
 Picture scenePicture(const SceneModel &model, int width, int height)
 {
 	std::vector<ScenePixel> circle;
-	if (model.points.size() > 2)
+	if (model.points.size() > 2 && model.fitted)
 		circle = referenceCirclePixels(model.cx, model.cy, model.r, width, height);
 	return modelPicture(width, height, model.points, circle);
 }

@@ -213,13 +213,15 @@ std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long l
 bool programFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy, long long *r);
 
 /* The program's scene as the tests expect it, kept alongside the real one:
- * the points, the selection and the last successful fit (initially centre
- * (0, 0), radius 0).  The functions follow the editing rules: an add or a
- * move refits with three or more points, a deletion removes the picked or
- * the last point and refits only while more than two remain. */
+ * the points, the selection and the last successful fit (none at first:
+ * fitted false, centre (0, 0), radius 0).  The functions follow the editing
+ * rules: an add or a move refits with three or more points, a deletion
+ * removes the picked or the last point and refits only while more than two
+ * remain. */
 struct SceneModel {
 	std::vector<ScenePixel> points;
 	int selected = -1;
+	bool fitted = false;
 	long long cx = 0, cy = 0, r = 0;
 };
 void modelRefit(SceneModel *model);
@@ -228,7 +230,8 @@ void modelMove(SceneModel *model, int index, long long x, long long y);
 /* Returns the index the deleted point had (what the program prints), or -1
  * with no points (nothing happens). */
 int modelDelete(SceneModel *model);
-/* The picture of the model: markers, and the circle from three points on. */
+/* The picture of the model: markers, and the circle from three points on
+ * once a fit has succeeded. */
 Picture scenePicture(const SceneModel &model, int width, int height);
 
 /* Number of pixels farther than tolerance (max channel difference) apart;
