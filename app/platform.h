@@ -7,7 +7,9 @@
  *                          handler for a lost X connection
  *   platform_windows.cpp   Windows: nothing to prepare
  *
- * The build compiles exactly one of them.
+ * The build compiles exactly one of them.  The one other thing that differs,
+ * how a console line is written, is edit's writeLine (edit/lines.cpp): the
+ * deletion line in edit/ needs it too, and edit does not include app/.
  */
 #ifndef ORBELANZA_PLATFORM_H
 #define ORBELANZA_PLATFORM_H

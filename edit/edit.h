@@ -151,7 +151,9 @@ void refit();
 
 /* Left press near a point (city-block <= PICK_DISTANCE, first in index
  * order) picks it and starts a drag; elsewhere adds a point, unless all
- * MAX_POINTS are in use (then nothing happens).  Left release ends a drag.
+ * MAX_POINTS are in use (then nothing is added).  Every left press drops
+ * the pick first, that one too: a DEL after it deletes the last point.
+ * Left release ends a drag.
  * Other buttons do nothing.  Window y counts downwards; the scene's y is
  * windowHeight - y, so the top row is windowHeight and the bottom row 1. */
 void mouse(int button, int state, int x, int y);

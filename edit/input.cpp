@@ -90,7 +90,7 @@ void mouse(int button, int state, int x, int y)
 		}
 	}
 	if (pointCount == MAX_POINTS)
-		return; /* no room: the press does nothing */
+		return; /* no room: nothing is added (the pick is dropped all the same) */
 	editCycle(appendPoint, x, sy);
 }
 
