@@ -127,6 +127,7 @@ void editCycle(SceneChange change, double x, double y)
 	change(x, y);
 	assert(pointCount >= 0 && pointCount <= MAX_POINTS);
 	assert(selectedPoint >= -1 && selectedPoint <= pointCount && selectedPoint < MAX_POINTS);
+	assert(fitted || (center[0] == 0 && center[1] == 0 && radius == 0)); /* start values */
 	refit();
 	drawScene(false);
 	presentFrame();

@@ -477,6 +477,7 @@ TEST_F(EditInput, NoCircleUntilAFitSucceeds)
  * fit (collinear points) keeps the last good one. */
 TEST_F(EditInput, RefitOnlyWithMoreThanTwoPoints)
 {
+	fitted = true; /* as if from an earlier fit */
 	center[0] = 7;
 	center[1] = 8;
 	radius = 9;
