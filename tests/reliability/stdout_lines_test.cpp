@@ -33,6 +33,10 @@ namespace {
 
 enum { PIPE_BYTES = 4096 };
 
+/* Leaks are the valgrind session's to check: at exit LeakSanitizer only
+ * finds the graphics stack's, in libraries unloaded by then. */
+const std::vector<std::string> ENV = {"ASAN_OPTIONS=detect_leaks=0"};
+
 struct ReliabilityStdoutLines : ::testing::Test {
 	XServer server;
 	Program program;
@@ -97,13 +101,13 @@ std::string deletionsDownFrom(int from)
 TEST_F(ReliabilityStdoutLines, NonBlockingPipeDrainedLateGetsEveryLineWholeAndInOrder)
 {
 	/* The report as an ordinary pipe gets it, for comparison. */
-	ASSERT_TRUE(startProgram(&program, &server)) << program.err;
+	ASSERT_TRUE(startProgram(&program, &server, ENV)) << program.err;
 	std::vector<std::string> plain = lines(program.out);
 	stopProgram(&program);
 	ASSERT_GE(plain.size(), 20u);
 	plain.resize(20);
 
-	ASSERT_TRUE(startProgram(&program, &server, {}, {NONBLOCKING_STDOUT, "4096"}))
+	ASSERT_TRUE(startProgram(&program, &server, ENV, {NONBLOCKING_STDOUT, "4096"}))
 	        << "the report or the reshape line never came whole; stdout:\n"
 	        << program.out << "\nstderr:\n"
 	        << program.err;
@@ -155,7 +159,7 @@ TEST_F(ReliabilityStdoutLines, NonBlockingPipeDrainedLateGetsEveryLineWholeAndIn
  * the next lines arrive, and only they. */
 TEST_F(ReliabilityStdoutLines, AfterARunOfFailedLinesTheNextLineGetsThrough)
 {
-	ASSERT_TRUE(startProgram(&program, &server)) << program.err;
+	ASSERT_TRUE(startProgram(&program, &server, ENV)) << program.err;
 	addGrid(6);
 	ASSERT_TRUE(waitForPicture(&program, scenePicture(model, 480, 360))) << "six points";
 
