@@ -402,9 +402,9 @@ static int gridY(int i)
 	return 6 + 12 * (i / 39);
 }
 
-/* With MAX_POINTS points a press on free space does nothing: no point, no
- * drawing, no pick; a press on a point still picks it, and after a DEL there
- * is room for one more. */
+/* With MAX_POINTS points a press on free space adds nothing: no point, no
+ * drawing; like every press it leaves no pick, also after one.  A press on a
+ * point still picks it, and after a DEL there is room for one more. */
 TEST_F(EditInput, FiveHundredPointsAreTheLimit)
 {
 	for (int i = 0; i < MAX_POINTS; i++)
@@ -438,6 +438,18 @@ TEST_F(EditInput, FiveHundredPointsAreTheLimit)
 	EXPECT_EQ(points[MAX_POINTS - 1].x, gridX(MAX_POINTS));
 	release();
 	expectFullRedraw();
+
+	/* Full again: a pick, then a press on free space, which adds nothing
+	 * but drops the pick like every press, so DEL deletes the last point. */
+	int x = static_cast<int>(points[7].x), y = static_cast<int>(points[7].y);
+	press(x, y);
+	dragTo(x, y + 1);
+	release();
+	EXPECT_EQ(selectedPoint, 7);
+	press(gridX(MAX_POINTS + 1), gridY(MAX_POINTS + 1));
+	release();
+	EXPECT_EQ(pointCount, MAX_POINTS);
+	EXPECT_EQ(del(), "Borrado el punto 499\n");
 }
 
 /* ---- the refit ------------------------------------------------------------ */
