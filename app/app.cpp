@@ -14,7 +14,8 @@
 #include <GL/glut.h>
 #endif
 
-#include <iostream>
+#include <cstdio>
+#include <string>
 
 /* ---- window and callbacks ----------------------------------------------- */
 
@@ -52,8 +53,11 @@ void display()
 
 void reshape(int width, int height)
 {
-	if (verbose)
-		std::cout << "reshape " << width << "x" << height << std::endl;
+	if (verbose) {
+		char line[64];
+		std::snprintf(line, sizeof line, "reshape %dx%d", width, height);
+		writeLine(line);
+	}
 	windowHeight = height;
 	windowWidth = width;
 	if (height == 0 || width == 0) {
@@ -94,7 +98,7 @@ void reportGLErrors(GLenum code, GLenum (*next)())
 	while (code != GL_NO_ERROR) {
 		const char *name = errorName(code);
 		if (name)
-			std::cout << name << std::endl;
+			writeLine(name);
 		code = next();
 	}
 }
@@ -108,14 +112,14 @@ GLint glInteger(GLenum name)
 	return value;
 }
 
-/* The label, then the string unless the query returned none (streaming a
- * null pointer is undefined). */
+/* The label, then the string unless the query returned none (appending a
+ * null pointer to a string is undefined). */
 static void stringLine(const char *label, const GLubyte *value)
 {
-	std::cout << label;
+	std::string line = label;
 	if (value)
-		std::cout << reinterpret_cast<const char *>(value);
-	std::cout << std::endl;
+		line += reinterpret_cast<const char *>(value);
+	writeLine(line.c_str());
 }
 
 void reportGLInfo()
@@ -153,6 +157,10 @@ void reportGLInfo()
 
 	for (int i = 0; i < 6; i++)
 		stringLine(stringLabels[i], strings[i]);
-	for (int i = 0; i < 13; i++)
-		std::cout << integers[i].label << ": " << values[i] << std::endl;
+	for (int i = 0; i < 13; i++) {
+		char line[64];
+		std::snprintf(line, sizeof line, "%s: %d", integers[i].label,
+		              static_cast<int>(values[i]));
+		writeLine(line);
+	}
 }

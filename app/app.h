@@ -45,7 +45,8 @@
  * The scene and its editing live in edit/ (edit.h), the fit in fit/, the
  * circle rasterizer in raster/.  Console output: the start-up report, a
  * "reshape WxH" line per reshape, GL error names after a frame (all only
- * when verbose), and "Borrado el punto N" per deletion (always).
+ * when verbose), and "Borrado el punto N" per deletion (always), each line
+ * through edit's writeLine, whole and in order.
  */
 #ifndef ORBELANZA_APP_H
 #define ORBELANZA_APP_H

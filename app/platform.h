@@ -9,7 +9,9 @@
  *   platform_windows.cpp   Windows: DISPLAY kept from freeglut; the icon
  *                          and version come from the .exe's resources
  *
- * The build compiles exactly one of them.
+ * The build compiles exactly one of them.  The one other thing that differs,
+ * how a console line is written, is edit's writeLine (edit/lines.cpp): the
+ * deletion line in edit/ needs it too, and edit does not include app/.
  */
 #ifndef ORBELANZA_PLATFORM_H
 #define ORBELANZA_PLATFORM_H

@@ -21,7 +21,7 @@
 /* The X server went away.  Xlib's own handler would call exit(), whose
  * handlers (freeglut's among them) then tear down GL on the dead connection
  * and can crash inside the GL driver; end at once instead.  Standard output
- * needs no flush: every line is flushed as it is written. */
+ * needs no flush: every line goes straight to descriptor 1 (writeLine). */
 static int lostDisplay(Display *)
 {
 	static const char message[] = "orbelanza: lost the connection to the X server\n";

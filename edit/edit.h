@@ -32,9 +32,11 @@
  *     window height minus a window row), so the int conversions of drawing
  *     are exact.
  *   - center and radius are the last successful fit, of the points as they
- *     were then: a fit that fails changes neither.  Before the first
- *     success they hold their start values, (0, 0) and 0.  The circle is
- *     drawn from them whenever there are three or more points.
+ *     were then: a fit that fails changes neither.  fitted is false until
+ *     the first success and true from then on; before it, center and
+ *     radius hold their start values, (0, 0) and 0, which describe no
+ *     circle and are never drawn.  The circle is drawn from them whenever
+ *     fitted is true and there are three or more points.
  *   - drawnClip is the rectangle, in scene pixels, that the last
  *     drawScene(false) clipped the circle to: the drawn part (viewSize) then,
  *     plus one pixel each side, which the erase retraces.  Before the first
@@ -84,6 +86,7 @@ extern Color backgroundColor;    /* clear colour; the scene is erased in it   */
 extern Color pointColor;         /* markers and circle                        */
 extern bool viewportValid;       /* window has non-zero size: display draws   */
 extern bool verbose;             /* start-up report, reshape line, GL errors  */
+extern bool fitted;              /* a fit has succeeded; none drawn before it */
 extern double center[2];         /* centre of the last successful fit, pixels */
 extern double radius;            /* radius of the last successful fit, pixels */
 extern Point points[MAX_POINTS]; /* the points, in the order added            */
@@ -106,9 +109,11 @@ void viewSize(int *width, int *height);
  * and the current colour at the marker's colour. */
 void drawPoint(int x, int y, bool erase);
 
-/* Every marker in index order, then, with three or more points, the circle of
- * the last successful fit (centre and radius rounded with roundToInt), in the
- * colour the markers set.  With no points nothing is called at all.
+/* Every marker in index order, then, with three or more points once a fit
+ * has succeeded (fitted), the circle of the last successful fit (centre and
+ * radius rounded with roundToInt64), in the colour the markers set.  Until
+ * the first success (say, three points on one line) no circle is drawn.
+ * With no points nothing is called at all.
  *
  * The circle is drawn clipped: only the pixels of its walk that reach the
  * window (with a margin of one pixel) are sent, so the cost does not grow
@@ -139,16 +144,18 @@ typedef void (*SceneChange)(double x, double y);
  * for a redisplay. */
 void editCycle(SceneChange change, double x, double y);
 
-/* With more than two points, fit the circle to all of them; on failure
- * center and radius keep the last successful fit.  With two or fewer, no
- * fit runs. */
+/* With more than two points, fit the circle to all of them; on success
+ * center and radius take the fit and fitted becomes true, on failure all
+ * three keep what they had.  With two or fewer, no fit runs. */
 void refit();
 
 /* ---- input callbacks --------------------------------------------------- */
 
 /* Left press near a point (city-block <= PICK_DISTANCE, first in index
  * order) picks it and starts a drag; elsewhere adds a point, unless all
- * MAX_POINTS are in use (then nothing happens).  Left release ends a drag.
+ * MAX_POINTS are in use (then nothing is added).  Every left press drops
+ * the pick first, that one too: a DEL after it deletes the last point.
+ * Left release ends a drag.
  * Other buttons do nothing.  Window y counts downwards; the scene's y is
  * windowHeight - y, so the top row is windowHeight and the bottom row 1. */
 void mouse(int button, int state, int x, int y);
@@ -164,5 +171,16 @@ void keyboard(unsigned char key, int x, int y);
 /* Alt+F4, with no other modifier, ends the process (exit 0); every other
  * special key does nothing. */
 void special(int key, int x, int y);
+
+/* ---- console lines ------------------------------------------------------ */
+
+/* Writes text and a newline to standard output as one line: every line the
+ * program prints goes through here (app's reports too), so that each one is
+ * written whole and in order.  A line that the descriptor cannot take at
+ * once (a full pipe set non-blocking) is waited for, as a blocking write
+ * would be: the program waits with it.  A line that fails for good (a
+ * closed pipe, a full disk) is lost, and the next line is tried afresh.  On
+ * Windows it goes through the C runtime's stdout in text mode (CR LF). */
+void writeLine(const char *text);
 
 #endif

@@ -12,8 +12,8 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 enum { KEY_ESC = 27, KEY_DEL = 127 };
 
@@ -90,7 +90,7 @@ void mouse(int button, int state, int x, int y)
 		}
 	}
 	if (pointCount == MAX_POINTS)
-		return; /* no room: the press does nothing */
+		return; /* no room: nothing is added (the pick is dropped all the same) */
 	editCycle(appendPoint, x, sy);
 }
 
@@ -126,7 +126,9 @@ void keyboard(unsigned char key, int, int)
 	if (pointCount == 0)
 		return; /* nothing to delete: no redraw, no line */
 	editCycle(deleteChosen, 0, 0);
-	std::cout << "Borrado el punto " << selectedPoint << std::endl;
+	char line[40];
+	std::snprintf(line, sizeof line, "Borrado el punto %d", selectedPoint);
+	writeLine(line);
 }
 
 void special(int key, int, int)

@@ -42,6 +42,7 @@ Color backgroundColor = {0.85f, 0.9f, 0.95f, 1.0f};
 Color pointColor = {0.1f, 0.2f, 0.3f, 0.5f};
 bool viewportValid = true;
 bool verbose = true;
+bool fitted = false;
 double center[2] = {0, 0};
 double radius = 0;
 Point points[MAX_POINTS];
@@ -83,8 +84,8 @@ void drawScene(bool erase)
 		return;
 	for (int i = 0; i < pointCount; i++)
 		drawPoint(static_cast<int>(points[i].x), static_cast<int>(points[i].y), erase);
-	if (pointCount <= 2)
-		return;
+	if (pointCount <= 2 || !fitted)
+		return; /* no fit yet: (0, 0) and 0 are no circle */
 	int64_t cx, cy, r;
 	if (!roundToInt64(center[0], &cx) || !roundToInt64(center[1], &cy) ||
 	    !roundToInt64(radius, &r))
@@ -115,8 +116,8 @@ void presentFrame()
 
 void refit()
 {
-	if (pointCount > 2)
-		fitSphere(pointCount, &points[0].x, center, &radius, 2);
+	if (pointCount > 2 && fitSphere(pointCount, &points[0].x, center, &radius, 2))
+		fitted = true;
 }
 
 void editCycle(SceneChange change, double x, double y)
@@ -126,6 +127,7 @@ void editCycle(SceneChange change, double x, double y)
 	change(x, y);
 	assert(pointCount >= 0 && pointCount <= MAX_POINTS);
 	assert(selectedPoint >= -1 && selectedPoint <= pointCount && selectedPoint < MAX_POINTS);
+	assert(fitted || (center[0] == 0 && center[1] == 0 && radius == 0)); /* start values */
 	refit();
 	drawScene(false);
 	presentFrame();

@@ -542,32 +542,24 @@ TEST_F(AppShell, StartUpReportHasTheNineteenLines)
 	EXPECT_EQ(got[9], "GL_RED_BITS: 8");
 }
 
-/* Every query is made before the first line is written: a stream buffer that
- * takes the GL context away at the first character written makes every GL
- * query after that answer nothing (no string, no integer), so a report that
- * queried line by line would lose its values. */
+/* Every query is made before the first line is written: a write to
+ * descriptor 1 that takes the GL context away at the first line makes every
+ * GL query after that answer nothing (no string, no integer), so a report
+ * that queried line by line would lose its values.  The program's calls to
+ * write(2) come here: this test is linked with --wrap=write (app.cmake). */
 static Display *savedDisplay;
 static GLXDrawable savedDrawable;
 static GLXContext savedContext;
-struct DropContextOnFirstWrite : std::stringbuf {
-	bool dropped = false;
-	int overflow(int c) override
-	{
-		drop();
-		return std::stringbuf::overflow(c);
-	}
-	std::streamsize xsputn(const char *s, std::streamsize n) override
-	{
-		drop();
-		return std::stringbuf::xsputn(s, n);
-	}
-	void drop()
-	{
-		if (!dropped)
-			glXMakeCurrent(savedDisplay, 0, nullptr);
+static bool dropOnWrite, dropped;
+extern "C" ssize_t __real_write(int fd, const void *data, size_t size);
+extern "C" ssize_t __wrap_write(int fd, const void *data, size_t size)
+{
+	if (dropOnWrite && fd == 1 && !dropped) {
+		glXMakeCurrent(savedDisplay, 0, nullptr);
 		dropped = true;
 	}
-};
+	return __real_write(fd, data, size);
+}
 
 TEST_F(AppShell, StartUpReportQueriesEverythingBeforeWriting)
 {
@@ -576,13 +568,13 @@ TEST_F(AppShell, StartUpReportQueriesEverythingBeforeWriting)
 	savedDrawable = glXGetCurrentDrawable();
 	savedContext = glXGetCurrentContext();
 	ASSERT_NE(savedContext, nullptr);
-	DropContextOnFirstWrite buffer;
-	std::streambuf *old = std::cout.rdbuf(&buffer);
-	reportGLInfo();
-	std::cout.rdbuf(old);
+	dropped = false;
+	dropOnWrite = true;
+	std::string trapped = captureStdout(reportGLInfo);
+	dropOnWrite = false;
 	ASSERT_TRUE(glXMakeCurrent(savedDisplay, savedDrawable, savedContext));
-	EXPECT_TRUE(buffer.dropped);
-	EXPECT_EQ(buffer.str(), whole);
+	EXPECT_TRUE(dropped);
+	EXPECT_EQ(trapped, whole);
 	/* the trap works: without a context the queries do answer nothing */
 	glXMakeCurrent(savedDisplay, 0, nullptr);
 	const GLubyte *vendor = glGetString(GL_VENDOR);

@@ -151,6 +151,7 @@ TEST_F(EditCircle, SendsOnlyThePixelsThatReachTheWindow)
 	center[0] = 240;
 	center[1] = 180;
 	radius = 100;
+	fitted = true;
 	EXPECT_EQ(sent(false).size(), 3u + 572u);
 	EXPECT_LT(v.size(), 4 * (3u + 572u));
 }
@@ -237,6 +238,7 @@ TEST_F(EditCircle, ExtremeFittedValues)
 		center[0] = c.cx;
 		center[1] = c.cy;
 		radius = c.r;
+		fitted = true;
 		Vertices v = sent(false);
 		ASSERT_GE(v.size(), 3u);
 		if (c.circle)

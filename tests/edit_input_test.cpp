@@ -402,9 +402,9 @@ static int gridY(int i)
 	return 6 + 12 * (i / 39);
 }
 
-/* With MAX_POINTS points a press on free space does nothing: no point, no
- * drawing, no pick; a press on a point still picks it, and after a DEL there
- * is room for one more. */
+/* With MAX_POINTS points a press on free space adds nothing: no point, no
+ * drawing; like every press it leaves no pick, also after one.  A press on a
+ * point still picks it, and after a DEL there is room for one more. */
 TEST_F(EditInput, FiveHundredPointsAreTheLimit)
 {
 	for (int i = 0; i < MAX_POINTS; i++)
@@ -438,9 +438,50 @@ TEST_F(EditInput, FiveHundredPointsAreTheLimit)
 	EXPECT_EQ(points[MAX_POINTS - 1].x, gridX(MAX_POINTS));
 	release();
 	expectFullRedraw();
+
+	/* Full again: a pick, then a press on free space, which adds nothing
+	 * but drops the pick like every press, so DEL deletes the last point. */
+	int x = static_cast<int>(points[7].x), y = static_cast<int>(points[7].y);
+	press(x, y);
+	dragTo(x, y + 1);
+	release();
+	EXPECT_EQ(selectedPoint, 7);
+	press(gridX(MAX_POINTS + 1), gridY(MAX_POINTS + 1));
+	release();
+	EXPECT_EQ(pointCount, MAX_POINTS);
+	EXPECT_EQ(del(), "Borrado el punto 499\n");
 }
 
 /* ---- the refit ------------------------------------------------------------ */
+
+/* No circle before the first successful fit: three clicks on one line leave
+ * the three markers and nothing else in both buffers (the start values,
+ * centre (0, 0) and radius 0, would light the bottom-left pixel); a fourth
+ * click off the line fits, and its circle is drawn. */
+TEST_F(EditInput, NoCircleUntilAFitSucceeds)
+{
+	click(100, 60);
+	click(200, 110);
+	click(300, 160);
+	EXPECT_FALSE(fitted);
+	GlPicture markers = uniformPicture(W, H, backgroundColor);
+	for (const Point &p : scene())
+		for (int dx = -1; dx <= 1; dx++)
+			for (int dy = -1; dy <= 1; dy++)
+				paint(markers, W, H, static_cast<long long>(p.x) + dx,
+				      static_cast<long long>(p.y) + dy, pointColor);
+	std::string where;
+	EXPECT_EQ(differences(readBackBuffer(W, H), markers, W, COLOR_TOLERANCE, &where), 0)
+	        << where;
+	EXPECT_EQ(differences(readFrontBuffer(W, H), markers, W, COLOR_TOLERANCE, &where), 0)
+	        << where;
+
+	click(200, 260);
+	EXPECT_TRUE(fitted);
+	/* the fourth marker's 9 pixels and the circle's */
+	EXPECT_GT(differences(readBackBuffer(W, H), markers, W, COLOR_TOLERANCE, &where), 100);
+	expectFullRedraw();
+}
 
 /* The circle is fitted from the third point on, after every add, move and
  * delete that leaves three or more; with two or fewer no fit runs (the
@@ -448,6 +489,7 @@ TEST_F(EditInput, FiveHundredPointsAreTheLimit)
  * fit (collinear points) keeps the last good one. */
 TEST_F(EditInput, RefitOnlyWithMoreThanTwoPoints)
 {
+	fitted = true; /* as if from an earlier fit */
 	center[0] = 7;
 	center[1] = 8;
 	radius = 9;

@@ -94,6 +94,7 @@ TEST_F(EditScene, NoPointsMeansNoGLCall)
 	center[0] = 240;
 	center[1] = 180;
 	radius = 50; /* a circle that would be visible */
+	fitted = true;
 	for (bool erase : {false, true}) {
 		SCOPED_TRACE(erase ? "erase" : "draw");
 		oddColorAndSize();
@@ -117,6 +118,7 @@ TEST_F(EditScene, OneOrTwoPointsDrawOnlyTheMarkers)
 	center[0] = 240;
 	center[1] = 180;
 	radius = 50;
+	fitted = true;
 	const std::vector<Point> cases[] = {
 	        {{10, 20}},
 	        {{300, 200}, {10, 20}},
@@ -167,6 +169,7 @@ TEST_F(EditScene, ThreeOrMorePointsDrawTheCircleOfCenterAndRadius)
 			center[0] = c.cx;
 			center[1] = c.cy;
 			radius = c.r;
+			fitted = true;
 			Vertices want;
 			for (const Point &p : ps)
 				want.push_back(
@@ -189,6 +192,7 @@ TEST_F(EditScene, LeavesTheModesColorAndPointSizeOne)
 	center[0] = 240;
 	center[1] = 180;
 	radius = 50;
+	fitted = true;
 	const std::vector<Point> sets[] = {{{10, 20}}, {{10, 20}, {300, 200}, {200, 300}}};
 	for (const auto &ps : sets)
 		for (bool erase : {false, true}) {
@@ -224,6 +228,7 @@ TEST_F(EditScene, EraseThenDrawRetouchesOnlyTheScenePixels)
 		center[0] = c.cx;
 		center[1] = c.cy;
 		radius = c.r;
+		fitted = true;
 		paintStripes(W, H);
 		GlPicture base = readBackBuffer(W, H);
 		std::string where;

@@ -37,3 +37,15 @@ endif()
 
 orbelanza_test(storm_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/storm_test.cpp
                LIBS xharness PROPS LABELS slow TIMEOUT 600)
+
+# Console lines on a non-blocking pipe of one page, and after failed lines.
+# The helper that hands the program such a pipe is plain C without
+# sanitizers: it only sets up the descriptor and execs.
+add_executable(nonblocking_stdout ${CMAKE_CURRENT_SOURCE_DIR}/reliability/nonblocking_stdout.c)
+target_compile_options(nonblocking_stdout PRIVATE -fno-sanitize=all)
+target_link_options(nonblocking_stdout PRIVATE -fno-sanitize=all)
+orbelanza_test(stdout_lines_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/stdout_lines_test.cpp
+               LIBS x11session)
+target_compile_definitions(stdout_lines_test PRIVATE
+                           NONBLOCKING_STDOUT="$<TARGET_FILE:nonblocking_stdout>")
+add_dependencies(stdout_lines_test nonblocking_stdout)

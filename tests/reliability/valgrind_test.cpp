@@ -159,8 +159,15 @@ TEST_F(ReliabilityValgrindSession, ScriptedSessionHasNoErrorAndNoLeakOfItsOwn)
 	if (const char *extra = getenv("VALGRIND_EXTRA"))
 		prefix.push_back(extra);
 	/* Software GL without a code generator: llvmpipe's JIT is slow under
-	 * valgrind and its generated code unknown to it. */
-	const std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"};
+	 * valgrind and its generated code unknown to it.  llvmpipe rasterizes
+	 * on threads of its own, one per CPU, and on the calling thread when
+	 * there is only one CPU; the same vector code that the suppression
+	 * matches on its threads then reports on the program's thread, beneath
+	 * the program's own frames.  Two rasterizer threads whatever the CPUs
+	 * keep the driver's rendering off the program's thread, so no
+	 * suppression has to reach the frames that the program's code is on. */
+	const std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe",
+	                                      "LP_NUM_THREADS=2"};
 	ASSERT_TRUE(startProgram(&program, &server, env, prefix, "", 180000))
 	        << "did not come up under valgrind\n"
 	        << program.err;

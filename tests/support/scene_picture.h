@@ -146,12 +146,13 @@ inline void paintStripes(int w, int h)
 }
 
 /* The points and the fit as the program starts them: no points, no pick,
- * the circle at (0, 0) with radius 0.  (The window's globals and the drag
- * are the caller's: startScene sets them all.) */
+ * no fit yet (centre (0, 0), radius 0, not drawn).  (The window's globals
+ * and the drag are the caller's: startScene sets them all.) */
 inline void resetScene()
 {
 	pointCount = 0;
 	selectedPoint = -1;
+	fitted = false;
 	center[0] = center[1] = radius = 0;
 }
 

@@ -37,6 +37,33 @@ TEST_F(X11Mouse, ClicksAddMarkersThenTheCircleFollowsEveryNewPoint)
 	EXPECT_EQ(program.out.substr(outSize), "");
 }
 
+/* Until a fit has succeeded there is no circle: three points on one line
+ * are three markers and nothing else (no pixel for the start values, centre
+ * (0, 0) and radius 0, at the bottom-left corner), also after a full
+ * redraw.  A fourth point off the line gives the first fit, and its circle
+ * appears. */
+TEST_F(X11Mouse, NoCircleUntilAFitSucceedsThenAPointOffTheLineBringsIt)
+{
+	const struct {
+		int x, y;
+	} line[] = {{100, 300}, {200, 250}, {300, 200}};
+	for (const auto &p : line)
+		addPoint(this, p.x, p.y);
+	Picture last, markers = modelPicture(width, height, model.points, {});
+	ASSERT_TRUE(waitForPicture(&program, markers, 5000, &last))
+	        << countDifferences(last, markers) << " pixels are not the three markers alone";
+	EXPECT_TRUE(sameColor(pixelAt(last, 0, height - 1), BACKGROUND))
+	        << "the bottom-left pixel is drawn";
+	exposeWindow(&program);
+	ASSERT_TRUE(waitForPicture(&program, markers, 5000, &last))
+	        << "after a full redraw: " << countDifferences(last, markers) << " pixels differ";
+
+	addPoint(this, 200, 100);
+	ASSERT_TRUE(model.fitted);
+	EXPECT_GT(referenceCirclePixels(model.cx, model.cy, model.r, width, height).size(), 100u);
+	ASSERT_NO_FATAL_FAILURE(expectScene(this, "the fourth point, off the line"));
+}
+
 /* Offsets (dx, dy) in scene units (y up) from a point: a press within
  * city-block distance 5 picks it, one farther away adds a point.  A pick
  * alone changes nothing; the drag that follows shows which point it picked. */

@@ -745,14 +745,8 @@ Picture modelPicture(int width, int height, const std::vector<ScenePixel> &point
 	return picture;
 }
 
-/* The pixels of the midpoint circle walk of centre (cx, cy) and radius r
- * that fall inside a width x height window (scene coordinates), computed by
- * the harness's own reference walk (exact wide arithmetic), not by the
- * program's rasterizer.  The walk takes about 0.71 r steps: meant for
- * radii of window size, not for near-collinear fits millions of pixels
- * wide. */
-static std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r,
-                                                     int width, int height)
+std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r, int width,
+                                              int height)
 {
 	std::vector<ScenePixel> pixels;
 	referenceWalk(cx, cy, r, [&](long long x, long long y) {
@@ -794,8 +788,9 @@ bool programFit(const std::vector<ScenePixel> &points, long long *cx, long long 
 /* With three or more points, the fit; else the last one stays. */
 static void modelRefit(SceneModel *model)
 {
-	if (model->points.size() > 2)
-		programFit(model->points, &model->cx, &model->cy, &model->r);
+	if (model->points.size() > 2 &&
+	    programFit(model->points, &model->cx, &model->cy, &model->r))
+		model->fitted = true;
 }
 
 void modelAdd(SceneModel *model, long long x, long long y)
@@ -826,7 +821,7 @@ int modelDelete(SceneModel *model)
 Picture scenePicture(const SceneModel &model, int width, int height)
 {
 	std::vector<ScenePixel> circle;
-	if (model.points.size() > 2)
+	if (model.points.size() > 2 && model.fitted)
 		circle = referenceCirclePixels(model.cx, model.cy, model.r, width, height);
 	return modelPicture(width, height, model.points, circle);
 }

@@ -191,6 +191,14 @@ struct ScenePixel {
 };
 Picture modelPicture(int width, int height, const std::vector<ScenePixel> &points,
                      const std::vector<ScenePixel> &circlePixels);
+/* The pixels of the midpoint circle walk of centre (cx, cy) and radius r
+ * that fall inside a width x height window (scene coordinates), computed by
+ * the harness's own reference walk (exact wide arithmetic), not by the
+ * program's rasterizer.  The walk takes about 0.71 r steps: meant for
+ * radii of window size, not for near-collinear fits millions of pixels
+ * wide. */
+std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r, int width,
+                                              int height);
 /* The program's own fit of these points, to draw what the program draws:
  * with three or more, the product's fitSphere on them (not an independent
  * reference: the fit is tested against one in fit_test); on success *cx,
@@ -200,13 +208,15 @@ Picture modelPicture(int width, int height, const std::vector<ScenePixel> &point
 bool programFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy, long long *r);
 
 /* The program's scene as the tests expect it, kept alongside the real one:
- * the points, the selection and the last successful fit (initially centre
- * (0, 0), radius 0).  The functions follow the editing rules: an add or a
- * move refits with three or more points, a deletion removes the picked or
- * the last point and refits only while more than two remain. */
+ * the points, the selection and the last successful fit (none at first:
+ * fitted false, centre (0, 0), radius 0).  The functions follow the editing
+ * rules: an add or a move refits with three or more points, a deletion
+ * removes the picked or the last point and refits only while more than two
+ * remain. */
 struct SceneModel {
 	std::vector<ScenePixel> points;
 	int selected = -1;
+	bool fitted = false;
 	long long cx = 0, cy = 0, r = 0;
 };
 void modelAdd(SceneModel *model, long long x, long long y);
@@ -214,7 +224,8 @@ void modelMove(SceneModel *model, int index, long long x, long long y);
 /* Returns the index the deleted point had (what the program prints), or -1
  * with no points (nothing happens). */
 int modelDelete(SceneModel *model);
-/* The picture of the model: markers, and the circle from three points on. */
+/* The picture of the model: markers, and the circle from three points on
+ * once a fit has succeeded. */
 Picture scenePicture(const SceneModel &model, int width, int height);
 
 /* Number of pixels farther than tolerance (max channel difference) apart;
