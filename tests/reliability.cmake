@@ -49,3 +49,7 @@ orbelanza_test(stdout_lines_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/stdout_
 target_compile_definitions(stdout_lines_test PRIVATE
                            NONBLOCKING_STDOUT="$<TARGET_FILE:nonblocking_stdout>")
 add_dependencies(stdout_lines_test nonblocking_stdout)
+
+# The test support's runner of other programs, on whose verdict (an exit, a
+# crash, a timeout) every test above relies; it lives beside child.h.
+orbelanza_test(child_test ${CMAKE_CURRENT_SOURCE_DIR}/support/child_test.cpp LIBS testchild)
