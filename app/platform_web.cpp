@@ -54,7 +54,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void restoreDrawing()
  * first did (its context attributes: the window asks for no alpha, depth,
  * stencil or multisampling), which gives its emulation new buffers and
  * shaders, and the program's own state follows (restoreDrawing).  The page
- * says what is happening meanwhile. */
+ * says what is happening meanwhile.  (JavaScript: clang-format would break
+ * it apart.) */
+// clang-format off
 EM_JS(void, watchContext, (), {
 	var canvas = Module['canvas'];
 	canvas.addEventListener('webglcontextlost', function(event) {
@@ -69,6 +71,7 @@ EM_JS(void, watchContext, (), {
 			_restoreDrawing();
 	}, false);
 });
+// clang-format on
 
 /* A page has no descriptors to open, no signals and no window-system
  * connection to lose; Emscripten routes standard output and error to the

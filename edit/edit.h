@@ -160,7 +160,8 @@ void motion(int x, int y);
  * nothing.  Every other key does nothing. */
 void keyboard(unsigned char key, int x, int y);
 /* Alt+F4, with no other modifier, ends the process (exit 0); every other
- * special key does nothing. */
+ * special key does nothing.  (In a web page DEL arrives here, as special key
+ * 111, and is handed to keyboard.) */
 void special(int key, int x, int y);
 /* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
 short readModifiers();
