@@ -125,7 +125,9 @@ void drawScene(bool erase);
  * cycle draws over the last picture, so the back buffer must still hold it
  * afterwards, which a true swap does not promise (it may leave the back
  * buffer undefined or holding an older frame).  The back buffer is copied to
- * the front instead of swapped.  Changes no matrix, colour or point size. */
+ * the front instead of swapped.  Changes no matrix, colour or point size.
+ * (In a web page there is one drawing buffer, kept between frames, and the
+ * present is only a flush.) */
 void presentFrame();
 
 /* ---- the edit cycle ---------------------------------------------------- */
