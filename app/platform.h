@@ -8,6 +8,10 @@
  *                          class hint and icon
  *   platform_windows.cpp   Windows: DISPLAY kept from freeglut; the icon
  *                          and version come from the .exe's resources
+ *   platform_web.cpp       a web page (Emscripten, WebGL): the view that
+ *                          puts WebGL's points where desktop GL puts them,
+ *                          and GLU's strings; the rest of what the page
+ *                          needs is listed at the top of that file
  *
  * The build compiles exactly one of them.  The one other thing that differs,
  * how a console line is written, is edit's writeLine (edit/lines.cpp): the
@@ -28,5 +32,14 @@ void prepareProcess();
  * desktop/orbelanza.png.  Called by init right after glutCreateWindow, with
  * the new window's GL context current. */
 void decorateWindow();
+
+#ifdef __EMSCRIPTEN__
+/* Viewport and projection for a drawn part of width x height pixels (both
+ * non-zero), the web's form of reshape's one-unit-per-pixel view: every GL
+ * point lands on the pixels desktop GL gives it, markers at the edges
+ * included.  Leaves GL_PROJECTION as the current matrix mode, as reshape's
+ * own does. */
+void setPixelView(int width, int height);
+#endif
 
 #endif

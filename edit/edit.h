@@ -132,7 +132,11 @@ void drawScene(bool erase);
  *
  * Its GL calls are in the list of bench/gl_switch.h (the drag benchmark
  * times them apart): a GL function it starts to call goes there too, or
- * the benchmark's self-check in the test suite fails. */
+ * the benchmark's self-check in the test suite fails.
+ *
+ * (In a web page there is one drawing buffer, kept between frames, and the
+ * present is only a flush.) */
+
 void presentFrame();
 
 /* ---- the edit cycle ---------------------------------------------------- */
@@ -169,7 +173,8 @@ void motion(int x, int y);
  * nothing.  Every other key does nothing. */
 void keyboard(unsigned char key, int x, int y);
 /* Alt+F4, with no other modifier, ends the process (exit 0); every other
- * special key does nothing. */
+ * special key does nothing.  (In a web page DEL arrives here, as special key
+ * 111, and is handed to keyboard.) */
 void special(int key, int x, int y);
 
 /* ---- console lines ------------------------------------------------------ */

@@ -100,6 +100,14 @@ void drawScene(bool erase)
 
 void presentFrame()
 {
+#ifdef __EMSCRIPTEN__
+	/* In a web page there is one drawing buffer, kept between frames (the
+	 * build asks WebGL to preserve it), and the browser shows it after each
+	 * callback: what was drawn is already the picture, and it stays for the
+	 * next edit.  A flush is all a present is.  (GL's emulation there has no
+	 * front buffer to copy to: glDrawBuffer throws.) */
+	glFlush();
+#else
 	/* Copy, do not swap (edit.h says why).  Raster position (0, 0) is the
 	 * bottom-left pixel under the one-unit-per-pixel projection, exactly.
 	 * Only the drawn part is copied: past it GL draws nothing (viewSize). */
@@ -110,6 +118,7 @@ void presentFrame()
 	glCopyPixels(0, 0, width, height, GL_COLOR);
 	glDrawBuffer(GL_BACK);
 	glFlush();
+#endif
 }
 
 /* ---- the edit cycle ----------------------------------------------------- */
