@@ -109,10 +109,11 @@ static void benchStep(double r, int n)
 	print("edit_cycle", n, r, timeRuns([] { editCycle(keepPoint, points[0].x, points[0].y); }));
 }
 
-/* The parts of drawScene and editCycle, each timed alone: the markers
- * (drawPoint in index order), the clipped circle, the refit and the present.
- * Drawing the markers and the circle in the point colour over themselves
- * leaves the picture as it was; an erase costs what a draw does. */
+/* The parts of editCycle, each timed alone: the erase (drawScene(true)),
+ * the draw (drawScene(false)), and within them the markers (drawPoint in
+ * index order) and the clipped circle, then the refit and the present.  The
+ * markers and the circle are drawn in the point colour over themselves,
+ * which leaves the picture as it was; each figure holds one sync. */
 static void drawMarkers()
 {
 	for (int i = 0; i < pointCount; i++)
@@ -130,6 +131,8 @@ static void benchParts(double r, int n)
 {
 	placePoints(r, n);
 	print("part_sync_only", n, r, timeRuns([] {}));
+	print("part_erase", n, r, timeRuns([] { drawScene(true); }));
+	print("part_draw", n, r, timeRuns([] { drawScene(false); }));
 	print("part_markers", n, r, timeRuns(drawMarkers));
 	print("part_circle", n, r, timeRuns(drawCircleOnly));
 	print("part_refit", n, r, timeRuns(refit));
