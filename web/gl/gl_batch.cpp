@@ -34,16 +34,15 @@ void realDrawPoints(const GLfloat *xy, GLsizei count);
 
 /* ---- state ---------------------------------------------------------------- */
 enum Pair { OUTSIDE, INSIDE_POINTS, INSIDE_OTHER }; /* where we are in glBegin/glEnd */
-static Pair pair = OUTSIDE;                    /* the current glBegin .. glEnd */
-static GLfloat color[4] = {1, 1, 1, 1};        /* current colour, as last given */
-static GLfloat size = 1;                       /* current point size */
-static GLfloat runColor[4] = {1, 1, 1, 1};     /* colour of the pending run */
-static GLfloat runSize = 1;                    /* point size of the pending run */
-static GLfloat run[2 * RUN_CAPACITY];          /* pending run: x0, y0, x1, y1, ... */
-static int runCount = 0;                       /* vertices in run */
-static GLenum pending = GL_NO_ERROR;           /* the layer's pending error */
-static bool realStale = false;                 /* underneath has the run's state,
-                                                  not the current one */
+static Pair pair = OUTSIDE;                         /* the current glBegin .. glEnd */
+static GLfloat color[4] = {1, 1, 1, 1};             /* current colour, as last given */
+static GLfloat size = 1;                            /* current point size */
+static GLfloat runColor[4] = {1, 1, 1, 1};          /* colour of the pending run */
+static GLfloat runSize = 1;                         /* point size of the pending run */
+static GLfloat run[2 * RUN_CAPACITY];               /* pending run: x0, y0, x1, y1, ... */
+static int runCount = 0;                            /* vertices in run */
+static GLenum pending = GL_NO_ERROR;                /* the layer's pending error */
+static bool realStale = false;                      /* underneath has another colour or size */
 
 /* ---- errors --------------------------------------------------------------- */
 
@@ -141,7 +140,8 @@ extern "C" void glVertex2i(GLint x, GLint y)
 	}
 	if (pair == OUTSIDE)
 		return; /* GL leaves a vertex outside a pair undefined; we draw nothing */
-	if (runCount > 0 && (runCount == RUN_CAPACITY || runSize != size || !sameColor(runColor, color)))
+	if (runCount > 0 &&
+	    (runCount == RUN_CAPACITY || runSize != size || !sameColor(runColor, color)))
 		drawRun();
 	if (runCount == 0) {
 		std::memcpy(runColor, color, sizeof color);
