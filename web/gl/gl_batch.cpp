@@ -42,7 +42,6 @@ static GLfloat runSize = 1;                         /* point size of the pending
 static GLfloat run[2 * RUN_CAPACITY];               /* pending run: x0, y0, x1, y1, ... */
 static int runCount = 0;                            /* vertices in run */
 static GLenum pending = GL_NO_ERROR;                /* the layer's pending error */
-static bool realStale = false;                      /* underneath has another colour or size */
 
 /* ---- errors --------------------------------------------------------------- */
 
@@ -73,17 +72,6 @@ static bool sameColor(const GLfloat *a, const GLfloat *b)
 	return std::memcmp(a, b, 4 * sizeof(GLfloat)) == 0; /* bits, so NaN matches itself */
 }
 
-/* Gives the GL underneath the current colour and size again after runs
- * were drawn with theirs. */
-static void restoreReal()
-{
-	if (!realStale)
-		return;
-	realColor4fv(color);
-	realPointSize(size);
-	realStale = false;
-}
-
 /* Draws the pending run with its colour and size. */
 static void drawRun()
 {
@@ -94,15 +82,17 @@ static void drawRun()
 	realPointSize(runSize);
 	realDrawPoints(run, runCount);
 	runCount = 0;
-	realStale = !sameColor(runColor, color) || runSize != size;
 }
 
-/* Draws the pending run and leaves the GL underneath in the current state:
- * before any call passed through. */
-static void settle()
+/* Draws the pending run and gives the GL underneath the current colour and
+ * size: before a call passed through that uses them.  Told every time
+ * rather than tracked: the GL underneath starts afresh when a lost context
+ * comes back. */
+static void settleWithState()
 {
 	drawRun();
-	restoreReal();
+	realColor4fv(color);
+	realPointSize(size);
 }
 
 /* ---- primitives ----------------------------------------------------------- */
@@ -116,7 +106,7 @@ extern "C" void glBegin(GLenum mode)
 		return;
 	}
 	/* Only points are batched; anything else goes through as it came. */
-	settle();
+	settleWithState();
 	pair = INSIDE_OTHER;
 	realBegin(mode);
 }
@@ -160,9 +150,7 @@ extern "C" void glColor4fv(const GLfloat *v)
 {
 	std::memcpy(color, v, sizeof color);
 	if (pair == INSIDE_OTHER)
-		realColor4fv(color);
-	else
-		realStale = true; /* told underneath before its next use */
+		realColor4fv(color); /* per vertex there; else told when used */
 }
 
 extern "C" void glPointSize(GLfloat s)
@@ -174,7 +162,6 @@ extern "C" void glPointSize(GLfloat s)
 		return;
 	}
 	size = s;
-	realStale = true;
 }
 
 /* ---- passed through ------------------------------------------------------- */
@@ -183,7 +170,7 @@ extern "C" void glClear(GLbitfield mask)
 {
 	if (insidePair())
 		return;
-	settle();
+	drawRun();
 	realClear(mask);
 }
 
@@ -198,7 +185,7 @@ extern "C" void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
 	if (insidePair())
 		return;
-	settle();
+	drawRun();
 	realViewport(x, y, width, height);
 }
 
@@ -213,7 +200,7 @@ extern "C" void glLoadIdentity()
 {
 	if (insidePair())
 		return;
-	settle();
+	drawRun();
 	realLoadIdentity();
 }
 
@@ -225,7 +212,7 @@ extern "C" void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble
 		recordError(GL_INVALID_VALUE);
 		return;
 	}
-	settle();
+	drawRun();
 	realOrtho(l, r, b, t, n, f);
 }
 
@@ -233,7 +220,7 @@ extern "C" void glFlush()
 {
 	if (insidePair())
 		return;
-	settle();
+	drawRun();
 	realFlush();
 }
 
@@ -241,7 +228,7 @@ extern "C" void glFinish()
 {
 	if (insidePair())
 		return;
-	settle();
+	drawRun();
 	realFinish();
 }
 
@@ -250,7 +237,7 @@ extern "C" void glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum form
 {
 	if (insidePair())
 		return;
-	settle();
+	drawRun();
 	realReadPixels(x, y, w, h, format, type, pixels);
 }
 
@@ -258,7 +245,7 @@ extern "C" GLenum glGetError()
 {
 	if (insidePair())
 		return GL_NO_ERROR;
-	settle(); /* so that the pending run's own errors are seen */
+	drawRun(); /* so that the pending run's own errors are seen */
 	if (pending != GL_NO_ERROR) {
 		GLenum code = pending;
 		pending = GL_NO_ERROR;
@@ -271,7 +258,7 @@ extern "C" void glGetIntegerv(GLenum name, GLint *value)
 {
 	if (insidePair())
 		return;
-	settle(); /* the current colour and size are queries too */
+	settleWithState(); /* the current colour and size are queries too */
 	realGetIntegerv(name, value);
 }
 

@@ -43,9 +43,8 @@
  * Invariants (checked in gl_batch.cpp with assert):
  *   - the run holds 0 .. RUN_CAPACITY vertices, all drawn with runColor and
  *     runSize, which were the current colour and size when each was added;
- *   - the GL underneath has the current colour and size whenever the run
- *     is empty and a call is passed through (so its own queries and
- *     unbatched drawing see them);
+ *   - the calls passed through that use the current colour or size
+ *     (another mode's glBegin, glGetIntegerv) find them set underneath;
  *   - vertices are drawn in the order they came: a run is drawn before any
  *     call that could be affected by it or change what its vertices mean.
  * A run is never left pending past a present: the program's every drawing
