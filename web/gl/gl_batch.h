@@ -13,7 +13,11 @@
  * it calls Emscripten's own functions (gl_real.js), which draw the pixels
  * exactly as without the layer.
  *
- * The calls it implements, exactly those the program makes on the web:
+ * The calls it implements: the fifteen the program makes on the web, and
+ * glFinish and glReadPixels, which whoever reads the picture back (the
+ * benchmark) calls.  The build checks that the program calls no other GL
+ * function (check_imports.cmake): one would reach the emulation past the
+ * layer's state.
  *
  *   glBegin glEnd glVertex2i            GL_POINTS batched; any other mode is
  *                                       passed through unbatched
@@ -40,7 +44,8 @@
  * and kept instead.  glGetError returns the layer's code if it holds one,
  * else what the GL underneath has pending.
  *
- * Invariants (checked in gl_batch.cpp with assert):
+ * Invariants (the first checked with assert in gl_batch.cpp, all of them
+ * by tests/webgl_batch_test.cpp):
  *   - the run holds 0 .. RUN_CAPACITY vertices, all drawn with runColor and
  *     runSize, which were the current colour and size when each was added;
  *   - the calls passed through that use the current colour or size
