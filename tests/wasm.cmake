@@ -51,3 +51,8 @@ set(ORBELANZA_AREA raster)
 orbelanza_test(raster_numbers_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_numbers_test.cpp
                LIBS raster)
 unset(ORBELANZA_AREA)
+
+# The scene model of the end-to-end tests as a program for node: the
+# browser tests ask it for the picture the page should show (tests/web).
+add_executable(scene_model ${CMAKE_CURRENT_SOURCE_DIR}/web/scene_model.cpp)
+target_link_libraries(scene_model PRIVATE fit testsupport)
