@@ -4,6 +4,7 @@
 #include "app.h"
 
 #include "edit.h"
+#include "platform.h"
 
 #if defined(__APPLE__)
 #include <GLUT/glut.h> /* the GLUT framework: GLUT, OpenGL and GLU */
@@ -65,11 +66,17 @@ void reshape(int width, int height)
 	 * from the bottom-left corner; the rest of the window stays undrawn. */
 	int drawnWidth, drawnHeight;
 	viewSize(&drawnWidth, &drawnHeight);
+#ifdef __EMSCRIPTEN__
+	/* WebGL places points differently: the same pixels need another view
+	 * (platform_web.cpp). */
+	setPixelView(drawnWidth, drawnHeight);
+#else
 	glViewport(0, 0, drawnWidth, drawnHeight);
 	glMatrixMode(GL_PROJECTION);
 	glLoadIdentity();
 	glOrtho(0.0, static_cast<double>(drawnWidth), 0.0, static_cast<double>(drawnHeight), -1.0,
 	        1.0);
+#endif
 	glutPostRedisplay();
 }
 

@@ -6,6 +6,10 @@
  *                          standard descriptors, SIGPIPE, and (X11 only) the
  *                          handler for a lost X connection
  *   platform_windows.cpp   Windows: nothing to prepare
+ *   platform_web.cpp       a web page (Emscripten, WebGL): the view that
+ *                          puts WebGL's points where desktop GL puts them,
+ *                          and GLU's strings; the rest of what the page
+ *                          needs is listed at the top of that file
  *
  * The build compiles exactly one of them.
  */
@@ -16,5 +20,14 @@
  * window system.  Called by main, after --help and --version, before
  * glutInit. */
 void prepareProcess();
+
+#ifdef __EMSCRIPTEN__
+/* Viewport and projection for a drawn part of width x height pixels (both
+ * non-zero), the web's form of reshape's one-unit-per-pixel view: every GL
+ * point lands on the pixels desktop GL gives it, markers at the edges
+ * included.  Leaves GL_PROJECTION as the current matrix mode, as reshape's
+ * own does. */
+void setPixelView(int width, int height);
+#endif
 
 #endif

@@ -10,6 +10,10 @@
 #include <GL/glut.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -106,6 +110,20 @@ void motion(int x, int y)
 
 /* ---- keyboard ----------------------------------------------------------- */
 
+/* ESC and Alt+F4: the process ends with status 0. */
+static void endProgram()
+{
+#ifdef __EMSCRIPTEN__
+	/* In a web page the runtime stays alive after main for the callbacks,
+	 * so exit() there would only unwind this callback and the program would
+	 * go on taking input.  The forced exit ends the runtime: GLUT removes
+	 * its listeners, and the page learns the status. */
+	emscripten_force_exit(0);
+#else
+	exit(0);
+#endif
+}
+
 short readModifiers()
 {
 	modifiers = static_cast<short>(glutGetModifiers());
@@ -117,7 +135,7 @@ void keyboard(unsigned char key, int, int)
 	if (key == KEY_ESC) {
 		readModifiers();
 		if (modifiers == 0)
-			exit(0);
+			endProgram();
 		return;
 	}
 	if (key != KEY_DEL)
@@ -128,8 +146,19 @@ void keyboard(unsigned char key, int, int)
 	std::cout << "Borrado el punto " << selectedPoint << std::endl;
 }
 
-void special(int key, int, int)
+void special(int key, int x, int y)
 {
+#ifdef __EMSCRIPTEN__
+	/* Emscripten's GLUT (3.1.6) reports DEL, and the keypad's Delete with
+	 * it, as special key 111, never as the character 127: the same
+	 * command. */
+	if (key == 111) {
+		keyboard(KEY_DEL, x, y);
+		return;
+	}
+#else
+	(void)x, (void)y;
+#endif
 	if (key == GLUT_KEY_F4 && readModifiers() == GLUT_ACTIVE_ALT)
-		exit(0);
+		endProgram();
 }

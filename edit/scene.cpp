@@ -98,6 +98,14 @@ void drawScene(bool erase)
 
 void presentFrame()
 {
+#ifdef __EMSCRIPTEN__
+	/* In a web page there is one drawing buffer, kept between frames (the
+	 * build asks WebGL to preserve it), and the browser shows it after each
+	 * callback: what was drawn is already the picture, and it stays for the
+	 * next edit.  A flush is all a present is.  (GL's emulation there has no
+	 * front buffer to copy to: glDrawBuffer throws.) */
+	glFlush();
+#else
 	/* Copy, do not swap: the back buffer keeps the picture the next edit
 	 * cycle erases from.  Raster position (0, 0) is the bottom-left pixel
 	 * under the one-unit-per-pixel projection, exactly.  Only the drawn
@@ -109,6 +117,7 @@ void presentFrame()
 	glCopyPixels(0, 0, width, height, GL_COLOR);
 	glDrawBuffer(GL_BACK);
 	glFlush();
+#endif
 }
 
 /* ---- the edit cycle ----------------------------------------------------- */

@@ -1,0 +1,85 @@
+/*
+ * platform_web.cpp: the platform seam in a web page, built with Emscripten
+ * (3.1.6, Debian's), whose GLUT and GL emulation run over WebGL.  See
+ * platform.h.
+ *
+ * What the page needs, and where it lives:
+ *   - the view (setPixelView, here): WebGL centres a point on its vertex,
+ *     desktop GL on the pixel the vertex falls in;
+ *   - GLU's two strings (gluGetString, here): Emscripten's GLU has no
+ *     gluGetString;
+ *   - the kept drawing buffer and a present that only flushes
+ *     (presentFrame, edit/scene.cpp, and -sGL_TESTING in web/CMakeLists.txt);
+ *   - the end through Emscripten's forced exit (edit/input.cpp), and the
+ *     runtime kept alive for the callbacks until then (the page);
+ *   - DEL, which Emscripten's GLUT reports as special key 111
+ *     (edit/input.cpp);
+ *   - the motion callback's position (web/glut_motion.js);
+ *   - the title: glutCreateWindow ignores it there, as the page has no
+ *     window of its own; the page (web/index.html) shows it as its title.
+ */
+#include "platform.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+/* Nothing to prepare: a page has no descriptors to open, no signals and no
+ * window-system connection to lose; Emscripten routes standard output and
+ * error to the page. */
+void prepareProcess() {}
+
+/* Desktop GL lights, for a point of odd size s at window position (X, Y),
+ * the s x s pixels centred on pixel (floor X, floor Y): a marker at whole
+ * vertex (x, y) covers x-1 .. x+1, and the circle's size-1 points pixel
+ * (x, y).  WebGL draws the point as a square centred on (X, Y) itself, so
+ * at whole positions everything would land one pixel down and to the left.
+ * Half a pixel added to every position puts the square's centre in the
+ * middle of the desktop's pixel: the projection's left and bottom edges are
+ * at -2.5 instead of 0.
+ *
+ * The viewport reaches 2 pixels past the drawn part on every side: some
+ * WebGL implementations (ANGLE over desktop GL) drop a point whose centre
+ * lies outside the viewport, and a marker at x = -1 or y = height (a click
+ * on the top row) still shows a pixel row or column inside.  Past the
+ * canvas nothing is visible, so the wider viewport shows nothing the
+ * desktop does not.  The projection spans exactly as many units as the
+ * viewport has pixels, so one unit stays one pixel; if GL's viewport limit
+ * is smaller than width + 4, the viewport takes the limit and the
+ * projection follows it (the last columns or rows of such a huge canvas
+ * then stay undrawn, as past the limit on the desktop). */
+void setPixelView(int width, int height)
+{
+	enum { MARGIN = 2 };
+	static GLint limit[2] = {0, 0};
+	static bool asked = false;
+	if (!asked) {
+		glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
+		asked = true;
+	}
+	int viewWidth = width + 2 * MARGIN;
+	int viewHeight = height + 2 * MARGIN;
+	if (limit[0] > 0 && viewWidth > limit[0])
+		viewWidth = limit[0];
+	if (limit[1] > 0 && viewHeight > limit[1])
+		viewHeight = limit[1];
+	glViewport(-MARGIN, -MARGIN, viewWidth, viewHeight);
+	glMatrixMode(GL_PROJECTION);
+	glLoadIdentity();
+	double left = -MARGIN - 0.5, bottom = -MARGIN - 0.5;
+	glOrtho(left, left + viewWidth, bottom, bottom + viewHeight, -1.0, 1.0);
+}
+
+/* Emscripten's GLU is a handful of GLU 1.3's matrix functions inside its GL
+ * emulation, with no strings of its own.  The report's two GLU lines say
+ * what it is: the interface version the program is written to, and no
+ * extensions.  Any other name has no string, as in GLU. */
+const GLubyte *gluGetString(GLenum name)
+{
+	static const GLubyte version[] = "1.3 (Emscripten)";
+	static const GLubyte extensions[] = "";
+	switch (name) {
+	case GLU_VERSION: return version;
+	case GLU_EXTENSIONS: return extensions;
+	default: return nullptr;
+	}
+}
