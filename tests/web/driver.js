@@ -143,11 +143,20 @@ async function canvasBox(p) {
 	});
 }
 
-/* A point inside canvas pixel (column, row) in page coordinates: a quarter
- * pixel in, so that truncating and rounding both give that pixel. */
+/* The page point for canvas pixel (column, row), the pixel counted as the
+ * page's program counts it: the page's offset subtracted, then truncated
+ * toward zero (so column -1 is what lies 1 to 2 pixels left of the canvas).
+ * A whole point, because a browser may hand the page integer mouse
+ * coordinates while the canvas may sit at a fractional offset (the page's
+ * margins are in em): only a whole point comes out the same either way. */
+function pagePoint(offset, pixel) {
+	const v = offset + pixel;
+	return pixel >= 0 ? Math.ceil(v - 1e-6) : Math.floor(v + 1e-6);
+}
+
 async function at(p, column, row) {
 	const b = await canvasBox(p);
-	return { x: b.left + column + 0.25, y: b.top + row + 0.25 };
+	return { x: pagePoint(b.left, column), y: pagePoint(b.top, row) };
 }
 
 async function move(p, column, row) {

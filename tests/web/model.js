@@ -16,7 +16,13 @@ const TOOL = path.join(BUILD, 'tests', 'scene_model.js');
 
 /* { width, height, rgb (top row first), tolerance, deleted: [..], points } */
 function modelPicture(width, height, edits) {
+	/* Not as a child of the test runner: node --test marks its own children
+	 * (NODE_TEST_CONTEXT), and a node started with that mark answers in the
+	 * runner's protocol, not with plain output. */
+	const env = { ...process.env };
+	delete env.NODE_TEST_CONTEXT;
 	const text = execFileSync(process.execPath, ['--no-experimental-fetch', TOOL, String(width), String(height), ...edits], {
+		env,
 		encoding: 'utf8',
 		maxBuffer: 64 << 20,
 		timeout: 60000,

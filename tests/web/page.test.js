@@ -303,6 +303,11 @@ describe(CONFIG, () => {
 			return v.state === 'ended' ? v : null;
 		}, PICTURE_MS, 'the status to say ended');
 		assert.equal(st.exitStatus, '0', `status: ${st.text}`);
+		/* What the end leaves (Emscripten's GLUT shrinks the canvas as the
+		 * window goes), then clicks, a drag, DEL, ESC and a frame resize:
+		 * none may change the canvas, the output or the status. */
+		await drv.settle(s.p);
+		const picture = await drv.pixels(s.p);
 		const out = await drv.output(s.p);
 		await drv.click(s.p, 400, 300);
 		await drv.move(s.p, 160, 180);
@@ -311,8 +316,12 @@ describe(CONFIG, () => {
 		await drv.up(s.p);
 		await drv.key(s.p, 'Delete');
 		await drv.key(s.p, 'Escape');
-		await expectUnchanged(s, out, 'ended', 'input after the end');
-		assert.equal((await drv.status(s.p)).exitStatus, '0');
+		await drv.dragFrameCorner(s.p, 40, 30);
+		await drv.settle(s.p);
+		const after = await drv.pixels(s.p);
+		assert.equal(differences(after, picture, 0).count, 0, 'the canvas changed after the end');
+		assert.equal(await drv.output(s.p), out, 'output after the end');
+		assert.deepEqual(await drv.status(s.p), st, 'the status after the end');
 		await finish(s);
 	});
 });
