@@ -56,3 +56,5 @@ unset(ORBELANZA_AREA)
 # browser tests ask it for the picture the page should show (tests/web).
 add_executable(scene_model ${CMAKE_CURRENT_SOURCE_DIR}/web/scene_model.cpp)
 target_link_libraries(scene_model PRIVATE fit testsupport)
+# node's own file system, for its -o FILE.
+target_link_options(scene_model PRIVATE -sNODERAWFS=1)

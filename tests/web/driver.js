@@ -183,7 +183,10 @@ async function click(p, column, row, button = 'left') {
  * optionally with modifiers first: 'Shift+Escape', 'Control+Alt+F4'. */
 async function key(p, chord) {
 	const parts = chord.split('+');
-	const main = parts.pop();
+	let main = parts.pop();
+	/* WebDriver BiDi's key names know the space bar only as ' ' */
+	if (main === 'Space' && p.session.config.engine === 'firefox')
+		main = ' ';
 	for (const m of parts)
 		await p.page.keyboard.down(m);
 	await p.page.keyboard.press(main);

@@ -7,12 +7,24 @@
  * up, as the program stores them).  Comparison is by colour distance with
  * the model's own tolerance (tests/support/color_tolerance.h).
  */
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const BUILD = process.env.ORBELANZA_WEB_BUILD || path.join(ROOT, 'build-web');
 const TOOL = path.join(BUILD, 'tests', 'scene_model.js');
+
+/* One scratch folder per process for the model's answers, removed at exit. */
+let scratch = null;
+function answerFile() {
+	if (!scratch) {
+		scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orbelanza-model-'));
+		process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
+	}
+	return path.join(scratch, 'answer.txt');
+}
 
 /* { width, height, rgb (top row first), tolerance, deleted: [..], points } */
 function modelPicture(width, height, edits) {
@@ -21,12 +33,15 @@ function modelPicture(width, height, edits) {
 	 * runner's protocol, not with plain output. */
 	const env = { ...process.env };
 	delete env.NODE_TEST_CONTEXT;
-	const text = execFileSync(process.execPath, ['--no-experimental-fetch', TOOL, String(width), String(height), ...edits], {
+	/* The answer through a file: see scene_model.cpp's -o. */
+	const file = answerFile();
+	execFileSync(process.execPath, ['--no-experimental-fetch', TOOL, '-o', file, String(width), String(height), ...edits], {
 		env,
-		encoding: 'utf8',
-		maxBuffer: 64 << 20,
+		stdio: ['ignore', 'ignore', 'inherit'],
 		timeout: 60000,
 	});
+	const text = fs.readFileSync(file, 'utf8');
+	fs.unlinkSync(file);
 	const lines = text.split('\n');
 	const m = { deleted: [] };
 	let i = 0;
@@ -41,7 +56,8 @@ function modelPicture(width, height, edits) {
 		else if (f[0] === 'ink-pixels') { m.inkPixels = Number(f[1]); i++; break; }
 		else throw new Error(`scene_model: unexpected line '${lines[i]}'`);
 	}
-	if (m.width !== width || m.height !== height || m.inkPixels === undefined || m.tolerance === undefined)
+	if (m.width !== width || m.height !== height || m.inkPixels === undefined || m.tolerance === undefined ||
+		lines.length - i < m.inkPixels)
 		throw new Error(`scene_model: incomplete answer for ${width}x${height}`);
 	const rgb = Buffer.alloc(width * height * 3);
 	for (let k = 0; k < rgb.length; k += 3)

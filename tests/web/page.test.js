@@ -43,10 +43,12 @@ after(async () => {
 
 /* A fresh page, its renderer checked, running at 480x360; s.edits is the
  * model's edit list (model.js), s.width and s.height the scene's size. */
-async function start() {
+async function start(t) {
 	const p = await drv.open(session, server.url);
 	const r = await drv.renderer(p);
 	assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
+	if (t)
+		t.diagnostic(`renderer: ${r}`);
 	const st = await drv.status(p);
 	assert.equal(st.state, 'running', `status: ${st.text}; console: ${p.console.join(' | ')}`);
 	return { p, edits: [], width: W, height: H };
@@ -119,8 +121,8 @@ async function waitLine(s, from, text) {
 /* ---- the cases ------------------------------------------------------------ */
 
 describe(CONFIG, () => {
-	test('start-up: the report, the reshape line, the pending error, the title and an empty scene', async () => {
-		const s = await start();
+	test('start-up: the report, the reshape line, the pending error, the title and an empty scene', async (t) => {
+		const s = await start(t);
 		assert.equal(await drv.title(s.p), 'Orbelanza aproximante');
 		assert.equal(await s.p.page.evaluate(() => document.activeElement && document.activeElement.id), 'canvas', 'the canvas has the focus on load');
 		const box = await drv.canvasBox(s.p);
@@ -253,9 +255,14 @@ describe(CONFIG, () => {
 			const from = lines(await drv.output(s.p)).length;
 			const old = await drv.canvasBox(s.p);
 			await drv.dragFrameCorner(s.p, dx, dy);
+			/* the size the canvas settles at (the drag passes through others) */
+			let last = null;
 			const box = await drv.waitFor(s.p, async () => {
+				await drv.settle(s.p, 100);
 				const b = await drv.canvasBox(s.p);
-				return b.width !== old.width && b.height !== old.height ? b : null;
+				const same = last && b.width === last.width && b.height === last.height;
+				last = b;
+				return same && b.width !== old.width && b.height !== old.height ? b : null;
 			}, PICTURE_MS, `the canvas to follow the frame (${dx}, ${dy})`);
 			assert.ok(Math.sign(box.width - old.width) === Math.sign(dx) && Math.sign(box.height - old.height) === Math.sign(dy), `frame drag (${dx}, ${dy}) gave ${box.width}x${box.height}`);
 			assert.deepEqual([box.cssWidth, box.cssHeight], [box.width, box.height], 'one canvas pixel per CSS pixel');

@@ -6,7 +6,7 @@
  * tests/web (model.js), so that the browser tests and the X11 tests compare
  * with one model.
  *
- *   scene_model WIDTH HEIGHT EDIT...
+ *   scene_model [-o FILE] WIDTH HEIGHT EDIT...
  *     add:X:Y        a point at scene (X, Y)
  *     move:I:X:Y     point I to (X, Y)
  *     select:I       point I picked (what a click on it does)
@@ -15,7 +15,13 @@
  * Output, one item a line: "size W H", "background R G B", "ink R G B",
  * "tolerance T" (color_tolerance.h), "deleted I" for each delete, "points N",
  * "ink-pixels N", then N lines "COLUMN ROW" (rows counted from the top, as
- * a canvas counts them), in row-major order.  Status 2 on bad arguments.
+ * a canvas counts them), in row-major order; to FILE with -o.  Status 2 on
+ * bad arguments, 1 when the output cannot be written.
+ *
+ * Why -o: node ends a program built with EXIT_RUNTIME by process.exit(),
+ * which drops whatever of a long standard output the pipe had not taken
+ * yet (the picture of a big circle is tens of kilobytes); a file is
+ * written through before the program ends (NODERAWFS, tests/wasm.cmake).
  */
 #include "scene_model.h"
 #include "color_tolerance.h"
@@ -61,10 +67,21 @@ static int fields(const char *edit, const char *name, long long v[3])
 int main(int argc, char **argv)
 {
 	long long w = 0, h = 0;
+	FILE *out = stdout;
+	if (argc > 2 && std::strcmp(argv[1], "-o") == 0) {
+		out = std::fopen(argv[2], "w");
+		if (!out) {
+			std::perror(argv[2]);
+			return 1;
+		}
+		argc -= 2;
+		argv += 2;
+	}
 	if (argc < 3 || !readNumber(argv[1], &w) || !readNumber(argv[2], &h) || w < 1 || h < 1 ||
 	    w > 16384 || h > 16384) {
-		std::fprintf(stderr, "usage: scene_model WIDTH HEIGHT [add:X:Y|move:I:X:Y|"
-		                     "select:I|delete]...\n");
+		std::fprintf(stderr,
+		             "usage: scene_model [-o FILE] WIDTH HEIGHT [add:X:Y|move:I:X:Y|"
+		             "select:I|delete]...\n");
 		return 2;
 	}
 	SceneModel model;
@@ -78,26 +95,30 @@ int main(int argc, char **argv)
 		} else if (fields(argv[i], "select", v) == 1 && v[0] >= -1 && v[0] < points) {
 			model.selected = static_cast<int>(v[0]);
 		} else if (fields(argv[i], "delete", v) == 0) {
-			std::printf("deleted %d\n", modelDelete(&model));
+			std::fprintf(out, "deleted %d\n", modelDelete(&model));
 		} else {
 			std::fprintf(stderr, "scene_model: bad edit '%s'\n", argv[i]);
 			return 2;
 		}
 	}
 	Picture p = scenePicture(model, static_cast<int>(w), static_cast<int>(h));
-	std::printf("size %d %d\n", p.width, p.height);
-	std::printf("background %d %d %d\n", BACKGROUND.r, BACKGROUND.g, BACKGROUND.b);
-	std::printf("ink %d %d %d\n", INK.r, INK.g, INK.b);
-	std::printf("tolerance %d\n", static_cast<int>(COLOR_TOLERANCE));
-	std::printf("points %d\n", static_cast<int>(model.points.size()));
+	std::fprintf(out, "size %d %d\n", p.width, p.height);
+	std::fprintf(out, "background %d %d %d\n", BACKGROUND.r, BACKGROUND.g, BACKGROUND.b);
+	std::fprintf(out, "ink %d %d %d\n", INK.r, INK.g, INK.b);
+	std::fprintf(out, "tolerance %d\n", static_cast<int>(COLOR_TOLERANCE));
+	std::fprintf(out, "points %d\n", static_cast<int>(model.points.size()));
 	long inked = 0;
 	for (size_t i = 0; i < p.rgb.size(); i += 3)
 		inked += p.rgb[i] == INK.r && p.rgb[i + 1] == INK.g && p.rgb[i + 2] == INK.b;
-	std::printf("ink-pixels %ld\n", inked);
+	std::fprintf(out, "ink-pixels %ld\n", inked);
 	for (size_t i = 0; i < p.rgb.size(); i += 3)
 		if (p.rgb[i] == INK.r && p.rgb[i + 1] == INK.g && p.rgb[i + 2] == INK.b)
-			std::printf("%ld %ld\n",
-			            static_cast<long>(i / 3 % static_cast<size_t>(p.width)),
-			            static_cast<long>(i / 3 / static_cast<size_t>(p.width)));
+			std::fprintf(out, "%ld %ld\n",
+			             static_cast<long>(i / 3 % static_cast<size_t>(p.width)),
+			             static_cast<long>(i / 3 / static_cast<size_t>(p.width)));
+	if (std::fflush(out) != 0 || (out != stdout && std::fclose(out) != 0)) {
+		std::perror("scene_model: output");
+		return 1;
+	}
 	return 0;
 }
