@@ -20,13 +20,66 @@
  */
 #include "platform.h"
 
+#include "edit.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/glut.h>
+#include <emscripten.h>
 
-/* Nothing to prepare: a page has no descriptors to open, no signals and no
- * window-system connection to lose; Emscripten routes standard output and
- * error to the page. */
-void prepareProcess() {}
+/* ---- a lost WebGL context ------------------------------------------------ */
+
+/* The browser may take the GL context away (its GPU process restarting, a
+ * driver reset, too many contexts) and give a fresh one back.  Everything
+ * GL held is gone then: Emscripten's emulation objects, the clear colour,
+ * the viewport, the picture.  Called once the context is back and
+ * Emscripten's GL has been set up on it again (watchContext): the state the
+ * program set itself is set again and the display callback redraws the
+ * scene from the points, which live outside GL. */
+extern "C" EMSCRIPTEN_KEEPALIVE void restoreDrawing()
+{
+	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	if (viewportValid) {
+		int width, height;
+		viewSize(&width, &height);
+		setPixelView(width, height);
+	}
+	glutPostRedisplay();
+}
+
+/* Without preventDefault on its loss the browser never gives a context
+ * back.  When it does, Emscripten's GL is set up on it as glutCreateWindow
+ * first did (its context attributes: the window asks for no alpha, depth,
+ * stencil or multisampling), which gives its emulation new buffers and
+ * shaders, and the program's own state follows (restoreDrawing).  The page
+ * says what is happening meanwhile.  (JavaScript: clang-format would break
+ * it apart.) */
+// clang-format off
+EM_JS(void, watchContext, (), {
+	var canvas = Module['canvas'];
+	canvas.addEventListener('webglcontextlost', function(event) {
+		event.preventDefault();
+	}, false);
+	canvas.addEventListener('webglcontextrestored', function() {
+		if (ABORT) return; /* the program has ended */
+		Module.ctx = null; /* else Browser.createContext hands back the old one */
+		GLImmediate.lastRenderer = null;
+		var attributes = {antialias: false, depth: false, stencil: false, alpha: false};
+		if (Browser.createContext(canvas, true, true, attributes))
+			_restoreDrawing();
+	}, false);
+});
+// clang-format on
+
+/* A page has no descriptors to open, no signals and no window-system
+ * connection to lose; Emscripten routes standard output and error to the
+ * page.  What it can lose is the GL context. */
+void prepareProcess()
+{
+	watchContext();
+}
 
 /* Desktop GL lights, for a point of odd size s at window position (X, Y),
  * the s x s pixels centred on pixel (floor X, floor Y): a marker at whole

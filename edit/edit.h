@@ -125,7 +125,9 @@ void drawScene(bool erase);
  * cycle draws over the last picture, so the back buffer must still hold it
  * afterwards, which a true swap does not promise (it may leave the back
  * buffer undefined or holding an older frame).  The back buffer is copied to
- * the front instead of swapped.  Changes no matrix, colour or point size. */
+ * the front instead of swapped.  Changes no matrix, colour or point size.
+ * (In a web page there is one drawing buffer, kept between frames, and the
+ * present is only a flush.) */
 void presentFrame();
 
 /* ---- the edit cycle ---------------------------------------------------- */
@@ -160,7 +162,8 @@ void motion(int x, int y);
  * nothing.  Every other key does nothing. */
 void keyboard(unsigned char key, int x, int y);
 /* Alt+F4, with no other modifier, ends the process (exit 0); every other
- * special key does nothing. */
+ * special key does nothing.  (In a web page DEL arrives here, as special key
+ * 111, and is handed to keyboard.) */
 void special(int key, int x, int y);
 /* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
 short readModifiers();

@@ -6,6 +6,12 @@
 // the one before it, so every drag step lands where the previous event was
 // and a drag ends one event short.  This replaces that handler, and only it,
 // before glutInit registers it: the same code with the new position.
+//
+// The position handed over is also the pixel the pointer is in (Math.floor):
+// GLUT's pointer position is a fraction of a pixel wherever the device pixel
+// ratio is not 1, and passed as it is it would be truncated toward zero, so
+// a pointer half a pixel left of or above the canvas during a drag (as a
+// desktop's pointer grab reports it: column or row -1) would land on 0.
 // Appended to the program's JavaScript (--post-js), it runs before main.
 GLUT.onMousemove = function (event) {
 	var lastX = Browser.mouseX;
@@ -18,10 +24,10 @@ GLUT.onMousemove = function (event) {
 	if (GLUT.buttons == 0 && event.target == Module['canvas'] && GLUT.passiveMotionFunc) {
 		event.preventDefault();
 		GLUT.saveModifiers(event);
-		getWasmTableEntry(GLUT.passiveMotionFunc)(newX, newY);
+		getWasmTableEntry(GLUT.passiveMotionFunc)(Math.floor(newX), Math.floor(newY));
 	} else if (GLUT.buttons != 0 && GLUT.motionFunc) {
 		event.preventDefault();
 		GLUT.saveModifiers(event);
-		getWasmTableEntry(GLUT.motionFunc)(newX, newY);
+		getWasmTableEntry(GLUT.motionFunc)(Math.floor(newX), Math.floor(newY));
 	}
 };
