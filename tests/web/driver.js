@@ -143,15 +143,15 @@ async function canvasBox(p) {
 	});
 }
 
-/* The page point for canvas pixel (column, row), the pixel counted as the
- * page's program counts it: the page's offset subtracted, then truncated
- * toward zero (so column -1 is what lies 1 to 2 pixels left of the canvas).
- * A whole point, because a browser may hand the page integer mouse
- * coordinates while the canvas may sit at a fractional offset (the page's
- * margins are in em): only a whole point comes out the same either way. */
+/* The page point for canvas pixel (column, row): a whole CSS pixel whose
+ * offset from the canvas's corner lies in [pixel, pixel + 1), so that the
+ * page's program counts it as that pixel (the pixel the pointer is in; -1
+ * is the one just left of or above the canvas).  Whole, because a browser
+ * may hand the page integer mouse coordinates while the canvas may sit at a
+ * fractional offset (the page's margins are in em): only a whole point
+ * comes out the same either way. */
 function pagePoint(offset, pixel) {
-	const v = offset + pixel;
-	return pixel >= 0 ? Math.ceil(v - 1e-6) : Math.floor(v + 1e-6);
+	return Math.ceil(offset + pixel - 1e-6);
 }
 
 async function at(p, column, row) {
