@@ -1,6 +1,9 @@
-# Rasterizer: the walk's vertex sequences, counts and end points, the
-# number helpers, the further entry points, and extreme arguments, all
-# through real GL (feedback capture).
+# Rasterizer: the number helpers (no GL; also built for WebAssembly,
+# wasm.cmake).
+orbelanza_test(raster_numbers_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_numbers_test.cpp
+               LIBS raster)
+# The walk's vertex sequences, counts and end points, the further entry
+# points, and extreme arguments, all through real GL (feedback capture).
 orbelanza_test(raster_walk_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_walk_test.cpp
                LIBS raster gltest)
 # The clipped walk: equal to the filtered full walk, vertex for vertex, over

@@ -31,6 +31,7 @@
 
 #include "child.h"
 #include "color_tolerance.h"
+#include "scene_model.h"
 
 #include <string>
 #include <vector>
@@ -162,16 +163,6 @@ void flushInput(Program *program);
 void exposeWindow(Program *program);
 
 /* ---- pictures ----------------------------------------------------------- */
-struct Picture {
-	int width = 0, height = 0;
-	std::vector<unsigned char> rgb; /* 3 bytes a pixel, top row first */
-};
-struct Rgb {
-	int r, g, b;
-};
-const Rgb BACKGROUND = {217, 230, 242};
-const Rgb INK = {26, 51, 77};
-
 /* The window's contents; an empty Picture if it cannot be read. */
 Picture grabWindow(Program *program);
 /* The width x height part of the window whose top-left pixel is (column,
@@ -181,52 +172,6 @@ Picture grabWindowRegion(Program *program, int column, int row, int width, int h
 Rgb pixelAt(const Picture &picture, int column, int row); /* row top-down */
 /* No channel farther apart than tolerance. */
 bool sameColor(Rgb a, Rgb b, int tolerance = COLOR_TOLERANCE);
-
-/* Scene points (x, y) as the program stores them (y up, origin bottom left)
- * and the drawn circle's pixels, rendered the way the program draws them:
- * background, a 3x3 marker per point, one pixel per circle vertex; window
- * of width x height. */
-struct ScenePixel {
-	long long x, y;
-};
-Picture modelPicture(int width, int height, const std::vector<ScenePixel> &points,
-                     const std::vector<ScenePixel> &circlePixels);
-/* The pixels of the midpoint circle walk of centre (cx, cy) and radius r
- * that fall inside a width x height window (scene coordinates), computed by
- * the harness's own reference walk (exact wide arithmetic), not by the
- * program's rasterizer.  The walk takes about 0.71 r steps: meant for
- * radii of window size, not for near-collinear fits millions of pixels
- * wide. */
-std::vector<ScenePixel> referenceCirclePixels(long long cx, long long cy, long long r, int width,
-                                              int height);
-/* The program's own fit of these points, to draw what the program draws:
- * with three or more, the product's fitSphere on them (not an independent
- * reference: the fit is tested against one in fit_test); on success *cx,
- * *cy, *r get the center and radius rounded halves away from zero, and true
- * is returned.  (The caller keeps the last successful fit when it fails, as
- * the program does.) */
-bool programFit(const std::vector<ScenePixel> &points, long long *cx, long long *cy, long long *r);
-
-/* The program's scene as the tests expect it, kept alongside the real one:
- * the points, the selection and the last successful fit (none at first:
- * fitted false, centre (0, 0), radius 0).  The functions follow the editing
- * rules: an add or a move refits with three or more points, a deletion
- * removes the picked or the last point and refits only while more than two
- * remain. */
-struct SceneModel {
-	std::vector<ScenePixel> points;
-	int selected = -1;
-	bool fitted = false;
-	long long cx = 0, cy = 0, r = 0;
-};
-void modelAdd(SceneModel *model, long long x, long long y);
-void modelMove(SceneModel *model, int index, long long x, long long y);
-/* Returns the index the deleted point had (what the program prints), or -1
- * with no points (nothing happens). */
-int modelDelete(SceneModel *model);
-/* The picture of the model: markers, and the circle from three points on
- * once a fit has succeeded. */
-Picture scenePicture(const SceneModel &model, int width, int height);
 
 /* Number of pixels farther than tolerance (max channel difference) apart;
  * different sizes count as all differing. */

@@ -1,0 +1,288 @@
+'use strict';
+/*
+ * The one seam between the browser tests and the browsers: launch a
+ * configuration, open the page, send real input through the browser's own
+ * input events (never synthetic DOM events), read the canvas's pixels, the
+ * page's #output and #status, ask which renderer WebGL got, close.
+ *
+ * Three configurations, the same calls for each:
+ *   chromium-swiftshader  Debian's chromium through playwright-core,
+ *                         headless, WebGL on SwiftShader (no display)
+ *   chromium-llvmpipe     the same chromium with a window on $DISPLAY (the
+ *                         run's own Xvfb), WebGL through ANGLE on Mesa's
+ *                         llvmpipe
+ *   firefox               Debian's firefox-esr through puppeteer-core over
+ *                         WebDriver BiDi, with a window on $DISPLAY, WebGL on
+ *                         Mesa's llvmpipe (headless Firefox gets no WebGL)
+ * No browser is ever downloaded: each runs the system's own executable.
+ *
+ * Coordinates are canvas pixels: column from the left, row from the top, as
+ * the canvas's backing store counts them (the page keeps its CSS size equal
+ * to that, so one canvas pixel is one CSS pixel).
+ */
+
+const CHROMIUM = process.env.ORBELANZA_CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.ORBELANZA_FIREFOX || '/usr/bin/firefox-esr';
+
+/* What each configuration must get from WebGL: a silent fallback (ANGLE on
+ * Mesa dropping to SwiftShader without a display, say) fails every test. */
+const CONFIGS = {
+	'chromium-swiftshader': { engine: 'chromium', display: false, renderer: /SwiftShader/i },
+	'chromium-llvmpipe': { engine: 'chromium', display: true, renderer: /llvmpipe/i },
+	firefox: { engine: 'firefox', display: true, renderer: /llvmpipe/i },
+};
+
+/* Launch timeouts: a browser that does not come up within this fails. */
+const LAUNCH_MS = 60000;
+
+async function launchBrowser(name) {
+	const config = CONFIGS[name];
+	if (!config)
+		throw new Error(`unknown configuration ${name}`);
+	const env = { ...process.env };
+	if (config.display) {
+		if (!env.DISPLAY)
+			throw new Error(`${name} needs a display: DISPLAY is not set`);
+	} else {
+		/* Headless must not find a display to fall back on either. */
+		delete env.DISPLAY;
+	}
+	if (config.engine === 'chromium') {
+		const { chromium } = require('playwright-core');
+		const args = config.display
+			? ['--use-angle=gl', '--ignore-gpu-blocklist']
+			: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+		return chromium.launch({
+			executablePath: CHROMIUM,
+			/* headless: false so that Playwright adds no headless flag of
+			 * its own; --headless=new above says it for the first. */
+			headless: false,
+			args: [...args, '--no-first-run', '--disable-extensions'],
+			env,
+			timeout: LAUNCH_MS,
+		});
+	}
+	const puppeteer = require('puppeteer-core');
+	return puppeteer.launch({
+		browser: 'firefox',
+		protocol: 'webDriverBiDi',
+		executablePath: FIREFOX,
+		headless: false,
+		env,
+		timeout: LAUNCH_MS,
+		extraPrefsFirefox: {
+			/* the real renderer's name, for the fallback check */
+			'webgl.sanitize-unmasked-renderer': false,
+			'webgl.enable-debug-renderer-info': true,
+			/* no first-run pages, no update or telemetry traffic */
+			'browser.shell.checkDefaultBrowser': false,
+			'datareporting.policy.dataSubmissionEnabled': false,
+			'app.update.enabled': false,
+		},
+	});
+}
+
+/* launch(name) -> a browser session of that configuration. */
+async function launch(name) {
+	const browser = await launchBrowser(name);
+	return { name, config: CONFIGS[name], browser };
+}
+
+async function close(session) {
+	if (session && session.browser)
+		await session.browser.close();
+}
+
+/* One page of the session at url, its canvas's place on the page read once
+ * loading ended (running or failed).  Console lines are collected. */
+async function open(session, url) {
+	const page = await session.browser.newPage();
+	const console = [];
+	page.on('console', (m) => console.push(typeof m.text === 'function' ? m.text() : String(m.text)));
+	page.on('pageerror', (e) => console.push(`pageerror: ${e && e.message ? e.message : e}`));
+	if (session.config.engine === 'chromium')
+		await page.setViewportSize({ width: 1000, height: 800 });
+	else
+		await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+	await page.goto(url);
+	const p = { session, page, console };
+	await waitFor(p, async () => {
+		const s = await status(p);
+		return s.state === 'running' || s.state === 'failed' || s.state === 'ended';
+	}, 20000, 'the page to load');
+	return p;
+}
+
+async function closePage(p) {
+	await p.page.close();
+}
+
+/* Polls check() every 50 ms until it gives a true value; throws after ms. */
+async function waitFor(p, check, ms, what) {
+	const end = Date.now() + ms;
+	for (;;) {
+		const v = await check();
+		if (v)
+			return v;
+		if (Date.now() > end)
+			throw new Error(`timed out after ${ms} ms waiting for ${what}`);
+		await new Promise((r) => setTimeout(r, 50));
+	}
+}
+
+async function evaluate(p, fn, arg) {
+	return p.page.evaluate(fn, arg);
+}
+
+/* The canvas's box on the page, in CSS pixels, and its backing store. */
+async function canvasBox(p) {
+	return evaluate(p, () => {
+		const c = document.getElementById('canvas');
+		const r = c.getBoundingClientRect();
+		return { left: r.left, top: r.top, width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height };
+	});
+}
+
+/* The page point for canvas pixel (column, row): a whole CSS pixel whose
+ * offset from the canvas's corner lies in [pixel, pixel + 1), so that the
+ * page's program counts it as that pixel (the pixel the pointer is in; -1
+ * is the one just left of or above the canvas).  Whole, because a browser
+ * may hand the page integer mouse coordinates while the canvas may sit at a
+ * fractional offset (the page's margins are in em): only a whole point
+ * comes out the same either way. */
+function pagePoint(offset, pixel) {
+	return Math.ceil(offset + pixel - 1e-6);
+}
+
+async function at(p, column, row) {
+	const b = await canvasBox(p);
+	return { x: pagePoint(b.left, column), y: pagePoint(b.top, row) };
+}
+
+async function move(p, column, row) {
+	const q = await at(p, column, row);
+	await p.page.mouse.move(q.x, q.y);
+}
+
+/* button: 'left' | 'middle' | 'right' */
+async function down(p, button = 'left') {
+	await p.page.mouse.down({ button });
+}
+
+async function up(p, button = 'left') {
+	await p.page.mouse.up({ button });
+}
+
+async function click(p, column, row, button = 'left') {
+	await move(p, column, row);
+	await down(p, button);
+	await up(p, button);
+}
+
+/* key: a name as both drivers spell it ('Delete', 'Escape', 'a', 'F4'),
+ * optionally with modifiers first: 'Shift+Escape', 'Control+Alt+F4'. */
+async function key(p, chord) {
+	const parts = chord.split('+');
+	let main = parts.pop();
+	/* WebDriver BiDi's key names know the space bar only as ' ' */
+	if (main === 'Space' && p.session.config.engine === 'firefox')
+		main = ' ';
+	for (const m of parts)
+		await p.page.keyboard.down(m);
+	await p.page.keyboard.press(main);
+	for (const m of parts.reverse())
+		await p.page.keyboard.up(m);
+}
+
+/* The bottom-right corner of the frame, dragged by dx, dy with the mouse
+ * (the frame is resizable by the user: its resize grip sits there). */
+async function dragFrameCorner(p, dx, dy) {
+	const r = await evaluate(p, () => {
+		const f = document.getElementById('frame');
+		const b = f.getBoundingClientRect();
+		return { right: b.right, bottom: b.bottom };
+	});
+	const x = r.right - 3, y = r.bottom - 3;
+	await p.page.mouse.move(x, y);
+	await p.page.mouse.down();
+	const steps = 8;
+	for (let i = 1; i <= steps; i++)
+		await p.page.mouse.move(x + (dx * i) / steps, y + (dy * i) / steps);
+	await p.page.mouse.up();
+}
+
+/* The canvas's pixels: { width, height, rgb } with rgb 3 bytes a pixel, top
+ * row first, copied through a 2D canvas (the drawing buffer is kept, so
+ * this reads what the page shows). */
+async function pixels(p) {
+	const r = await evaluate(p, () => {
+		const c = document.getElementById('canvas');
+		const copy = document.createElement('canvas');
+		copy.width = c.width;
+		copy.height = c.height;
+		const g = copy.getContext('2d', { willReadFrequently: true });
+		g.drawImage(c, 0, 0);
+		const d = g.getImageData(0, 0, c.width, c.height).data;
+		const rgb = new Uint8Array((d.length / 4) * 3);
+		for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
+			rgb[j] = d[i];
+			rgb[j + 1] = d[i + 1];
+			rgb[j + 2] = d[i + 2];
+		}
+		let s = '';
+		for (let i = 0; i < rgb.length; i += 0x8000)
+			s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+		return { width: c.width, height: c.height, data: btoa(s) };
+	});
+	return { width: r.width, height: r.height, rgb: Buffer.from(r.data, 'base64') };
+}
+
+async function output(p) {
+	return evaluate(p, () => document.getElementById('output').textContent);
+}
+
+/* { state, exitStatus, text } of #status. */
+async function status(p) {
+	return evaluate(p, () => {
+		const s = document.getElementById('status');
+		if (!s)
+			return { state: null, exitStatus: null, text: '' };
+		return {
+			state: s.dataset.state || null,
+			exitStatus: s.dataset.exitStatus === undefined ? null : s.dataset.exitStatus,
+			text: s.textContent,
+		};
+	});
+}
+
+async function title(p) {
+	return p.page.title();
+}
+
+/* The renderer WebGL gives a probe canvas of the page's own (the product
+ * canvas's context is the program's). */
+async function renderer(p) {
+	return evaluate(p, () => {
+		const gl = document.createElement('canvas').getContext('webgl');
+		if (!gl)
+			return null;
+		const info = gl.getExtension('WEBGL_debug_renderer_info');
+		const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+		const lose = gl.getExtension('WEBGL_lose_context');
+		if (lose)
+			lose.loseContext();
+		return String(name);
+	});
+}
+
+/* Lets the page run two animation frames and ms more, for checks that
+ * something did not happen. */
+async function settle(p, ms = 150) {
+	await evaluate(p, () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+	await new Promise((r) => setTimeout(r, ms));
+}
+
+module.exports = {
+	CONFIGS, launch, close, open, closePage, waitFor, canvasBox, move, down, up, click, key,
+	dragFrameCorner, pixels, output, status, title, renderer, settle,
+};

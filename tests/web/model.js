@@ -1,0 +1,95 @@
+'use strict';
+/*
+ * The pictures the page must show, from the scene model the X11 end-to-end
+ * tests use (tests/support/scene_model.h), through its program for node
+ * (scene_model.cpp, built into build-web/tests/).  An edit list replays what
+ * the test did: add:X:Y, move:I:X:Y, select:I, delete (scene coordinates, y
+ * up, as the program stores them).  Comparison is by colour distance with
+ * the model's own tolerance (tests/support/color_tolerance.h).
+ */
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const BUILD = process.env.ORBELANZA_WEB_BUILD || path.join(ROOT, 'build-web');
+const TOOL = path.join(BUILD, 'tests', 'scene_model.js');
+
+/* One scratch folder per process for the model's answers, removed at exit. */
+let scratch = null;
+function answerFile() {
+	if (!scratch) {
+		scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orbelanza-model-'));
+		process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
+	}
+	return path.join(scratch, 'answer.txt');
+}
+
+/* { width, height, rgb (top row first), tolerance, deleted: [..], points } */
+function modelPicture(width, height, edits) {
+	/* Not as a child of the test runner: node --test marks its own children
+	 * (NODE_TEST_CONTEXT), and a node started with that mark answers in the
+	 * runner's protocol, not with plain output. */
+	const env = { ...process.env };
+	delete env.NODE_TEST_CONTEXT;
+	/* The answer through a file: see scene_model.cpp's -o. */
+	const file = answerFile();
+	execFileSync(process.execPath, ['--no-experimental-fetch', TOOL, '-o', file, String(width), String(height), ...edits], {
+		env,
+		stdio: ['ignore', 'ignore', 'inherit'],
+		timeout: 60000,
+	});
+	const text = fs.readFileSync(file, 'utf8');
+	fs.unlinkSync(file);
+	const lines = text.split('\n');
+	const m = { deleted: [] };
+	let i = 0;
+	for (; i < lines.length; i++) {
+		const f = lines[i].split(' ');
+		if (f[0] === 'deleted') m.deleted.push(Number(f[1]));
+		else if (f[0] === 'size') [m.width, m.height] = [Number(f[1]), Number(f[2])];
+		else if (f[0] === 'background') m.background = f.slice(1, 4).map(Number);
+		else if (f[0] === 'ink') m.ink = f.slice(1, 4).map(Number);
+		else if (f[0] === 'tolerance') m.tolerance = Number(f[1]);
+		else if (f[0] === 'points') m.points = Number(f[1]);
+		else if (f[0] === 'ink-pixels') { m.inkPixels = Number(f[1]); i++; break; }
+		else throw new Error(`scene_model: unexpected line '${lines[i]}'`);
+	}
+	if (m.width !== width || m.height !== height || m.inkPixels === undefined || m.tolerance === undefined ||
+		lines.length - i < m.inkPixels)
+		throw new Error(`scene_model: incomplete answer for ${width}x${height}`);
+	const rgb = Buffer.alloc(width * height * 3);
+	for (let k = 0; k < rgb.length; k += 3)
+		rgb.set(m.background, k);
+	for (let n = 0; n < m.inkPixels; n++, i++) {
+		const [c, r] = lines[i].split(' ').map(Number);
+		rgb.set(m.ink, (r * width + c) * 3);
+	}
+	m.rgb = rgb;
+	return m;
+}
+
+/* Pixels of got and want farther apart than tolerance in some channel:
+ * { count, where } with the first few described; different sizes count as
+ * every pixel. */
+function differences(got, want, tolerance) {
+	if (got.width !== want.width || got.height !== want.height)
+		return { count: Math.max(got.width * got.height, want.width * want.height, 1), where: `size ${got.width}x${got.height}, expected ${want.width}x${want.height}` };
+	let count = 0;
+	const where = [];
+	for (let i = 0; i < got.rgb.length; i += 3) {
+		let d = 0;
+		for (let k = 0; k < 3; k++)
+			d = Math.max(d, Math.abs(got.rgb[i + k] - want.rgb[i + k]));
+		if (d <= tolerance)
+			continue;
+		if (count++ < 8) {
+			const px = i / 3;
+			where.push(`(${px % got.width},${Math.floor(px / got.width)}) ${[...got.rgb.subarray(i, i + 3)]} vs ${[...want.rgb.subarray(i, i + 3)]}`);
+		}
+	}
+	return { count, where: where.join('; ') };
+}
+
+module.exports = { modelPicture, differences, TOOL, BUILD };

@@ -1,0 +1,334 @@
+'use strict';
+/*
+ * The program in a real browser, end to end: real input events, the
+ * canvas's pixels compared with the scene model of the X11 end-to-end tests
+ * (model.js), the page's #output and #status read back.  One set of cases
+ * for every configuration of driver.js; ORBELANZA_WEB_CONFIG names the one
+ * this process runs (tests/web/run runs each in turn).
+ *
+ * Every case opens a fresh page and first checks the renderer WebGL got, so
+ * that a configuration that silently fell back to another renderer fails.
+ */
+const { describe, test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+
+const drv = require('./driver');
+const { modelPicture, differences, BUILD } = require('./model');
+const { serve } = require('./server');
+
+const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
+const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
+const W = 480, H = 360; /* the scene's size at start */
+
+/* How long a picture may take to come right after the input that changes
+ * it; a check that something did not change waits drv.settle instead. */
+const PICTURE_MS = 5000;
+
+if (!drv.CONFIGS[CONFIG])
+	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
+
+let server, session;
+before(async () => {
+	server = await serve(SITE);
+	session = await drv.launch(CONFIG);
+});
+after(async () => {
+	await drv.close(session);
+	if (server)
+		await server.close();
+});
+
+/* ---- the scene as the test drives it ------------------------------------ */
+
+/* A fresh page, its renderer checked, running at 480x360; s.edits is the
+ * model's edit list (model.js), s.width and s.height the scene's size. */
+async function start(t) {
+	const p = await drv.open(session, server.url);
+	const r = await drv.renderer(p);
+	assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
+	if (t)
+		t.diagnostic(`renderer: ${r}`);
+	const st = await drv.status(p);
+	assert.equal(st.state, 'running', `status: ${st.text}; console: ${p.console.join(' | ')}`);
+	return { p, edits: [], width: W, height: H };
+}
+
+async function finish(s) {
+	await drv.closePage(s.p);
+}
+
+/* Scene y of canvas row (the program's y' = height - y). */
+const sceneY = (s, row) => s.height - row;
+
+async function addPoint(s, column, row) {
+	await drv.click(s.p, column, row);
+	s.edits.push(`add:${column}:${sceneY(s, row)}`);
+}
+
+/* Press at (column, row), picking point index (the model records it), then
+ * move through path [[column, row], ...] with the button held, expecting
+ * the scene after every step, then release. */
+async function drag(s, index, column, row, pathSteps, what) {
+	await drv.move(s.p, column, row);
+	await drv.down(s.p);
+	s.edits.push(`select:${index}`);
+	for (const [c, r] of pathSteps) {
+		await drv.move(s.p, c, r);
+		s.edits.push(`move:${index}:${c}:${sceneY(s, r)}`);
+		await expectScene(s, `${what}, at (${c}, ${r})`);
+	}
+	await drv.up(s.p);
+}
+
+/* Polls the canvas until it equals the model's picture of s.edits (no pixel
+ * beyond the colour tolerance); fails with the differences after
+ * PICTURE_MS.  Returns the model's answer. */
+async function expectScene(s, what) {
+	const want = modelPicture(s.width, s.height, s.edits);
+	const end = Date.now() + PICTURE_MS;
+	let diff;
+	for (;;) {
+		const got = await drv.pixels(s.p);
+		diff = differences(got, want, want.tolerance);
+		if (diff.count === 0)
+			return want;
+		if (Date.now() > end)
+			break;
+		await new Promise((r) => setTimeout(r, 50));
+	}
+	assert.fail(`${what}: ${diff.count} pixels differ from the model: ${diff.where}`);
+}
+
+/* After drv.settle: the picture still equals the model and #output and the
+ * status are what they were. */
+async function expectUnchanged(s, outputBefore, stateBefore, what) {
+	await drv.settle(s.p);
+	const want = modelPicture(s.width, s.height, s.edits);
+	const diff = differences(await drv.pixels(s.p), want, want.tolerance);
+	assert.equal(diff.count, 0, `${what}: picture changed: ${diff.where}`);
+	assert.equal(await drv.output(s.p), outputBefore, `${what}: output changed`);
+	assert.equal((await drv.status(s.p)).state, stateBefore, `${what}: status changed`);
+}
+
+const lines = (text) => text.split('\n').filter((l, i, a) => l !== '' || i < a.length - 1);
+
+/* Waits until #output has a line equal to text after the first `from`. */
+async function waitLine(s, from, text) {
+	return drv.waitFor(s.p, async () => lines(await drv.output(s.p)).slice(from).includes(text), PICTURE_MS, `the line "${text}"`);
+}
+
+/* ---- the cases ------------------------------------------------------------ */
+
+describe(CONFIG, () => {
+	test('start-up: the report, the reshape line, the pending error, the title and an empty scene', async (t) => {
+		const s = await start(t);
+		assert.equal(await drv.title(s.p), 'Orbelanza aproximante');
+		assert.equal(await s.p.page.evaluate(() => document.activeElement && document.activeElement.id), 'canvas', 'the canvas has the focus on load');
+		const box = await drv.canvasBox(s.p);
+		assert.deepEqual([box.width, box.height, box.cssWidth, box.cssHeight], [W, H, W, H]);
+		await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).length >= 21, PICTURE_MS, 'the start-up lines');
+		await drv.settle(s.p);
+		const got = lines(await drv.output(s.p));
+		const labels = ['Vendor:         ', 'Renderer:       ', 'GL_Version:     ', 'GL_Extensions:  ', 'GLU_Version:    ', 'GLU_Extensions: '];
+		labels.forEach((l, i) => assert.ok(got[i].startsWith(l), `line ${i + 1}: ${got[i]}`));
+		assert.ok(got[2].length > 16 + 5, `GL_Version is empty: ${got[2]}`);
+		assert.ok(got[4].length > 16, `GLU_Version is empty: ${got[4]}`);
+		const names = ['GL_DOUBLEBUFFER', 'GL_STEREO', 'GL_AUX_BUFFERS', 'GL_RED_BITS', 'GL_GREEN_BITS', 'GL_BLUE_BITS', 'GL_ALPHA_BITS',
+			'GL_DEPTH_BITS', 'GL_STENCIL_BITS', 'GL_ACCUM_RED_BITS', 'GL_ACCUM_GREEN_BITS', 'GL_ACCUM_BLUE_BITS', 'GL_ACCUM_ALPHA_BITS'];
+		names.forEach((n, i) => assert.match(got[6 + i], new RegExp(`^${n}: [0-9]+$`), `line ${7 + i}`));
+		/* WebGL knows none of these: they print 0 (and leave the error). */
+		for (const i of [0, 1, 2, 9, 10, 11, 12])
+			assert.equal(got[6 + i], `${names[i]}: 0`);
+		for (const i of [3, 4, 5])
+			assert.equal(got[6 + i], `${names[i]}: 8`);
+		assert.equal(got[19], 'reshape 480x360');
+		/* The first display names what the report left pending, once. */
+		assert.deepEqual(got.slice(20), ['GL_INVALID_ENUM']);
+		assert.equal(await s.p.page.evaluate(() => document.getElementById('output').textContent.endsWith('\n')), true);
+		await expectScene(s, 'the empty scene');
+		await finish(s);
+	});
+
+	test('clicks add markers, then the circle follows every new point; clicks print nothing', async () => {
+		const s = await start();
+		await drv.settle(s.p);
+		const before = await drv.output(s.p);
+		for (const [c, r] of [[160, 180], [320, 180], [240, 80], [250, 300], [120, 260], [400, 120]]) {
+			await addPoint(s, c, r);
+			await expectScene(s, `click ${s.edits.length}`);
+		}
+		/* a middle and a right click on nothing add nothing */
+		await drv.click(s.p, 60, 60, 'middle');
+		await drv.click(s.p, 420, 300, 'right');
+		await expectUnchanged(s, before, 'running', 'middle and right clicks');
+		await finish(s);
+	});
+
+	test('a press within five pixels picks, and the drag moves the point and the circle at every step', async () => {
+		const s = await start();
+		for (const [c, r] of [[160, 180], [320, 180], [240, 80], [250, 300]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'four points');
+		/* (3, 2) in scene units from point 1 (320, 180): row 180 - 2 */
+		await drag(s, 1, 323, 178, [[330, 190], [350, 205], [400, 250], [470, 300], [479, 359]], 'drag of point 1');
+		await expectScene(s, 'after the release');
+		/* after the release, moving does nothing */
+		const out = await drv.output(s.p);
+		await drv.move(s.p, 200, 200);
+		await drv.move(s.p, 210, 150);
+		await expectUnchanged(s, out, 'running', 'motion after the release');
+		/* a press six away adds instead of picking: (6, 0) from point 0 */
+		await addPoint(s, 166, 180);
+		await expectScene(s, 'press at distance 6');
+		await finish(s);
+	});
+
+	test('DEL deletes the picked point, then the one that moved into its index, then the last', async () => {
+		const s = await start();
+		for (const [c, r] of [[100, 100], [200, 110], [300, 140], [380, 220], [250, 300]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'five points');
+		/* pick point 1 with a press and release on it */
+		await drv.click(s.p, 200, 110);
+		s.edits.push('select:1');
+		let from = lines(await drv.output(s.p)).length;
+		for (let n = 5; n >= 1; n--) {
+			await drv.key(s.p, 'Delete');
+			s.edits.push('delete');
+			const want = await expectScene(s, `DEL with ${n} points`);
+			const index = want.deleted[want.deleted.length - 1];
+			await waitLine(s, from, `Borrado el punto ${index}`);
+			from = lines(await drv.output(s.p)).length;
+		}
+		assert.deepEqual(modelPicture(W, H, s.edits).deleted, [1, 1, 1, 1, 0]);
+		/* DEL with no points: the count stays 0, the scene empty */
+		await drv.key(s.p, 'Delete');
+		await drv.settle(s.p);
+		await expectScene(s, 'DEL on the empty scene');
+		await addPoint(s, 240, 180);
+		await expectScene(s, 'a point after the empty DEL');
+		await finish(s);
+	});
+
+	test('markers partly outside the window at all four edges', async () => {
+		const s = await start();
+		await addPoint(s, 0, 180);        /* x = 0 */
+		await addPoint(s, W - 1, 100);    /* x = W - 1 */
+		await addPoint(s, 240, 0);        /* top row: y = H */
+		await addPoint(s, 300, H - 1);    /* bottom row: y = 1 */
+		await expectScene(s, 'points on the edge rows and columns');
+		await drag(s, 0, 0, 180, [[-1, 180]], 'to x = -1');
+		await drag(s, 1, W - 1, 100, [[W, 100]], 'to x = W');
+		await drag(s, 3, 300, H - 1, [[300, H], [300, H + 1]], 'to y = 0, then y = -1');
+		await drag(s, 2, 240, 0, [[241, 0]], 'along the top row');
+		await expectScene(s, 'all four edges');
+		await finish(s);
+	});
+
+	test('500 points fill the scene: a press on nothing then does nothing, DEL makes room', async () => {
+		const s = await start();
+		for (let i = 0; i < 500; i++)
+			await addPoint(s, 40 + 8 * (i % 50), 100 + 8 * Math.floor(i / 50));
+		await expectScene(s, '500 points');
+		await drv.settle(s.p);
+		const before = await drv.output(s.p);
+		await drv.click(s.p, 240, 300);
+		await drv.click(s.p, 100, 40);
+		await expectUnchanged(s, before, 'running', 'presses with the scene full');
+		const from = lines(before).length;
+		await drv.key(s.p, 'Delete');
+		s.edits.push('delete');
+		await expectScene(s, 'DEL at 500');
+		await waitLine(s, from, 'Borrado el punto 499');
+		await addPoint(s, 240, 300);
+		await expectScene(s, 'room for one again');
+		await finish(s);
+	});
+
+	test('a resize of the frame prints its reshape line and redraws the whole scene', async () => {
+		const s = await start();
+		for (const [c, r] of [[100, 200], [300, 100], [400, 250], [200, 320]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'four points');
+		for (const [dx, dy] of [[80, 60], [-160, -120]]) {
+			const from = lines(await drv.output(s.p)).length;
+			const old = await drv.canvasBox(s.p);
+			await drv.dragFrameCorner(s.p, dx, dy);
+			/* the size the canvas settles at (the drag passes through others) */
+			let last = null;
+			const box = await drv.waitFor(s.p, async () => {
+				await drv.settle(s.p, 100);
+				const b = await drv.canvasBox(s.p);
+				const same = last && b.width === last.width && b.height === last.height;
+				last = b;
+				return same && b.width !== old.width && b.height !== old.height ? b : null;
+			}, PICTURE_MS, `the canvas to follow the frame (${dx}, ${dy})`);
+			assert.ok(Math.sign(box.width - old.width) === Math.sign(dx) && Math.sign(box.height - old.height) === Math.sign(dy), `frame drag (${dx}, ${dy}) gave ${box.width}x${box.height}`);
+			assert.deepEqual([box.cssWidth, box.cssHeight], [box.width, box.height], 'one canvas pixel per CSS pixel');
+			/* the scene keeps its points, so their distance from the bottom */
+			s.width = box.width;
+			s.height = box.height;
+			await waitLine(s, from, `reshape ${box.width}x${box.height}`);
+			await expectScene(s, `after the resize to ${box.width}x${box.height}`);
+		}
+		/* presses convert with the new height */
+		await addPoint(s, 50, 20);
+		await expectScene(s, 'a click after the resizes');
+		await finish(s);
+	});
+
+	test('keys that are not commands do nothing', async () => {
+		const s = await start();
+		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'three points');
+		await drv.settle(s.p);
+		const before = await drv.output(s.p);
+		const chords = ['a', 'Z', '1', 'Space', 'Enter', 'ArrowLeft', 'ArrowUp', 'Home', 'PageDown', 'Insert', 'Backspace',
+			'F1', 'F4', 'F12', 'Shift+F4', 'Shift+Escape', 'Control+Escape', 'Alt+Escape', 'Shift+Alt+F4'];
+		for (const chord of chords) {
+			await drv.key(s.p, chord);
+			await expectUnchanged(s, before, 'running', `key ${chord}`);
+		}
+		/* the page still takes the commands */
+		await drv.key(s.p, 'Delete');
+		s.edits.push('delete');
+		await expectScene(s, 'DEL after the other keys');
+		await waitLine(s, lines(before).length, 'Borrado el punto 2');
+		await finish(s);
+	});
+
+	test('ESC ends the program with status 0, and input does nothing afterwards', async () => {
+		const s = await start();
+		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'three points');
+		await drv.key(s.p, 'Escape');
+		const st = await drv.waitFor(s.p, async () => {
+			const v = await drv.status(s.p);
+			return v.state === 'ended' ? v : null;
+		}, PICTURE_MS, 'the status to say ended');
+		assert.equal(st.exitStatus, '0', `status: ${st.text}`);
+		/* What the end leaves (Emscripten's GLUT shrinks the canvas as the
+		 * window goes), then clicks, a drag, DEL, ESC and a frame resize:
+		 * none may change the canvas, the output or the status. */
+		await drv.settle(s.p);
+		const picture = await drv.pixels(s.p);
+		const out = await drv.output(s.p);
+		await drv.click(s.p, 400, 300);
+		await drv.move(s.p, 160, 180);
+		await drv.down(s.p);
+		await drv.move(s.p, 100, 100);
+		await drv.up(s.p);
+		await drv.key(s.p, 'Delete');
+		await drv.key(s.p, 'Escape');
+		await drv.dragFrameCorner(s.p, 40, 30);
+		await drv.settle(s.p);
+		const after = await drv.pixels(s.p);
+		assert.equal(differences(after, picture, 0).count, 0, 'the canvas changed after the end');
+		assert.equal(await drv.output(s.p), out, 'output after the end');
+		assert.deepEqual(await drv.status(s.p), st, 'the status after the end');
+		await finish(s);
+	});
+});

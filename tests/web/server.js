@@ -1,0 +1,71 @@
+'use strict';
+/*
+ * A static server for the built site on 127.0.0.1 (a port the system
+ * picks), as any static server would serve it: GET and HEAD of files under
+ * the site folder, nothing outside it.
+ */
+const http = require('node:http');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const TYPES = {
+	'.html': 'text/html; charset=utf-8',
+	'.js': 'text/javascript; charset=utf-8',
+	'.wasm': 'application/wasm',
+	'.css': 'text/css; charset=utf-8',
+	'.png': 'image/png',
+	'.svg': 'image/svg+xml',
+	'.ico': 'image/x-icon',
+};
+
+/* Starts serving root; resolves to { url, close() }. */
+function serve(root) {
+	const base = path.resolve(root);
+	const server = http.createServer((req, res) => {
+		if (req.method !== 'GET' && req.method !== 'HEAD') {
+			res.writeHead(405).end();
+			return;
+		}
+		let name;
+		try {
+			name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+		} catch {
+			res.writeHead(400).end();
+			return;
+		}
+		if (name.endsWith('/'))
+			name += 'index.html';
+		const file = path.resolve(base, '.' + name);
+		if (file !== base && !file.startsWith(base + path.sep)) {
+			res.writeHead(403).end();
+			return;
+		}
+		fs.readFile(file, (err, data) => {
+			if (err) {
+				res.writeHead(404).end();
+				return;
+			}
+			res.writeHead(200, {
+				'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+				'Content-Length': data.length,
+				'Cache-Control': 'no-store',
+			});
+			res.end(req.method === 'HEAD' ? undefined : data);
+		});
+	});
+	return new Promise((resolve, reject) => {
+		server.once('error', reject);
+		server.listen(0, '127.0.0.1', () => {
+			const { port } = server.address();
+			resolve({
+				url: `http://127.0.0.1:${port}/`,
+				close: () => new Promise((r) => {
+					server.closeAllConnections?.();
+					server.close(() => r());
+				}),
+			});
+		});
+	});
+}
+
+module.exports = { serve };
