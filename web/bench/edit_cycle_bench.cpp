@@ -123,7 +123,8 @@ static void drawMarkers()
 static void drawCircleOnly()
 {
 	int64_t cx, cy, rr;
-	if (roundWide(center[0], &cx) && roundWide(center[1], &cy) && roundWide(radius, &rr))
+	if (roundToInt64(center[0], &cx) && roundToInt64(center[1], &cy) &&
+	    roundToInt64(radius, &rr))
 		drawCircleClipped(cx, cy, rr, drawnClip);
 }
 
