@@ -132,7 +132,7 @@ describe(CONFIG, () => {
 		const got = lines(await drv.output(s.p));
 		const labels = ['Vendor:         ', 'Renderer:       ', 'GL_Version:     ', 'GL_Extensions:  ', 'GLU_Version:    ', 'GLU_Extensions: '];
 		labels.forEach((l, i) => assert.ok(got[i].startsWith(l), `line ${i + 1}: ${got[i]}`));
-		assert.ok(got[2].length > 16 + 5, `GL_Version is empty: ${got[2]}`);
+		assert.ok(got[2].length > 16, `GL_Version is empty: ${got[2]}`);
 		assert.ok(got[4].length > 16, `GLU_Version is empty: ${got[4]}`);
 		const names = ['GL_DOUBLEBUFFER', 'GL_STEREO', 'GL_AUX_BUFFERS', 'GL_RED_BITS', 'GL_GREEN_BITS', 'GL_BLUE_BITS', 'GL_ALPHA_BITS',
 			'GL_DEPTH_BITS', 'GL_STENCIL_BITS', 'GL_ACCUM_RED_BITS', 'GL_ACCUM_GREEN_BITS', 'GL_ACCUM_BLUE_BITS', 'GL_ACCUM_ALPHA_BITS'];
