@@ -5,12 +5,8 @@ orbelanza_test(command_line_test ${CMAKE_CURRENT_SOURCE_DIR}/release/command_lin
                LIBS xharness)
 target_compile_definitions(command_line_test PRIVATE ORBELANZA_VERSION="${PROJECT_VERSION}")
 
-find_package(PNG QUIET)
-if(PNG_FOUND)
-  orbelanza_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/release/desktop_test.cpp
-                 LIBS PNG::PNG testchild)
-  target_compile_definitions(desktop_test PRIVATE ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_include_directories(desktop_test PRIVATE ${PROJECT_SOURCE_DIR}/app) # window_icon.h
-else()
-  message(STATUS "libpng not found: the icon check is left out (scripts/test installs it)")
-endif()
+# PNG::PNG: found at the top level, where a missing libpng stops the configure.
+orbelanza_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/release/desktop_test.cpp
+               LIBS PNG::PNG testchild)
+target_compile_definitions(desktop_test PRIVATE ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_include_directories(desktop_test PRIVATE ${PROJECT_SOURCE_DIR}/app) # window_icon.h

@@ -35,16 +35,12 @@ orbelanza_test(x11_big_window_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/big_window_te
 
 # The documentation's picture (scripts/screenshot): the real program on a
 # private Xvfb, a few real clicks, the window written as a PNG.
-find_package(PNG QUIET)
-if(PNG_FOUND)
-  add_executable(orbelanza_screenshot ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot.cpp)
-  target_link_libraries(orbelanza_screenshot PRIVATE xharness PNG::PNG)
-  orbelanza_test(screenshot_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot_test.cpp
-                 LIBS PNG::PNG testchild)
-  target_compile_definitions(screenshot_test PRIVATE
-                             ORBELANZA_SCREENSHOT_TOOL="$<TARGET_FILE:orbelanza_screenshot>"
-                             ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_dependencies(screenshot_test orbelanza_screenshot)
-else()
-  message(STATUS "libpng not found: the screenshot tool is left out (scripts/screenshot installs it)")
-endif()
+# PNG::PNG: found at the top level, where a missing libpng stops the configure.
+add_executable(orbelanza_screenshot ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot.cpp)
+target_link_libraries(orbelanza_screenshot PRIVATE xharness PNG::PNG)
+orbelanza_test(screenshot_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot_test.cpp
+               LIBS PNG::PNG testchild)
+target_compile_definitions(screenshot_test PRIVATE
+                           ORBELANZA_SCREENSHOT_TOOL="$<TARGET_FILE:orbelanza_screenshot>"
+                           ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(screenshot_test orbelanza_screenshot)
