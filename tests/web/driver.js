@@ -19,6 +19,9 @@
  * Coordinates are canvas pixels: column from the left, row from the top, as
  * the canvas's backing store counts them (the page keeps its CSS size equal
  * to that, so one canvas pixel is one CSS pixel).
+ *
+ * Where a browser cannot do what a call asks through its driver, the call
+ * throws and says so: a case never passes on something it did not do.
  */
 
 const CHROMIUM = process.env.ORBELANZA_CHROMIUM || '/usr/bin/chromium';
@@ -93,17 +96,21 @@ async function close(session) {
 		await session.browser.close();
 }
 
-/* One page of the session at url, its canvas's place on the page read once
- * loading ended (running or failed).  Console lines are collected. */
-async function open(session, url) {
-	const page = await session.browser.newPage();
+/* One page of the session at url, waited for until loading ended (running,
+ * failed or ended).  Console lines are collected.  options.scale: the
+ * device pixel ratio the page is shown at (1 unless given), as a screen of
+ * that density would show it. */
+async function open(session, url, options = {}) {
+	const scale = options.scale || 1;
+	const viewport = { width: 1000, height: 800 };
+	const page = session.config.engine === 'chromium'
+		? await session.browser.newPage({ viewport, deviceScaleFactor: scale })
+		: await session.browser.newPage();
 	const console = [];
 	page.on('console', (m) => console.push(typeof m.text === 'function' ? m.text() : String(m.text)));
 	page.on('pageerror', (e) => console.push(`pageerror: ${e && e.message ? e.message : e}`));
-	if (session.config.engine === 'chromium')
-		await page.setViewportSize({ width: 1000, height: 800 });
-	else
-		await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+	if (session.config.engine !== 'chromium')
+		await page.setViewport({ ...viewport, deviceScaleFactor: scale });
 	await page.goto(url);
 	const p = { session, page, console };
 	await waitFor(p, async () => {
@@ -147,9 +154,10 @@ async function canvasBox(p) {
  * offset from the canvas's corner lies in [pixel, pixel + 1), so that the
  * page's program counts it as that pixel (the pixel the pointer is in; -1
  * is the one just left of or above the canvas).  Whole, because a browser
- * may hand the page integer mouse coordinates while the canvas may sit at a
- * fractional offset (the page's margins are in em): only a whole point
- * comes out the same either way. */
+ * may hand the page integer mouse coordinates: were the canvas at a
+ * fractional offset, only a whole point would come out the same either way.
+ * The page puts it at a whole offset (the start-up case checks that), so
+ * this is the pixel's own corner. */
 function pagePoint(offset, pixel) {
 	return Math.ceil(offset + pixel - 1e-6);
 }
@@ -179,9 +187,34 @@ async function click(p, column, row, button = 'left') {
 	await up(p, button);
 }
 
+/* The keypad's Delete (the keypad's decimal key with Num Lock off): key
+ * "Delete" from the key with code "NumpadDecimal", on the keypad (location
+ * 3).  Neither driver's key names reach it (their 'NumpadDecimal' is the
+ * decimal point, Num Lock on), so it goes one level down, still through the
+ * browser's own input: Chromium's DevTools input (what Playwright's
+ * keyboard itself sends, with the keypad's code and location), and
+ * WebDriver's key value for it, U+E05D, through BiDi's input actions. */
+async function keypadDelete(p) {
+	if (p.session.config.engine === 'firefox') {
+		await p.page.keyboard.press('\uE05D');
+		return;
+	}
+	const cdp = await p.page.context().newCDPSession(p.page);
+	const key = { key: 'Delete', code: 'NumpadDecimal', windowsVirtualKeyCode: 46, location: 3, isKeypad: true };
+	try {
+		await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
+		await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+	} finally {
+		await cdp.detach();
+	}
+}
+
 /* key: a name as both drivers spell it ('Delete', 'Escape', 'a', 'F4'),
- * optionally with modifiers first: 'Shift+Escape', 'Control+Alt+F4'. */
+ * optionally with modifiers first: 'Shift+Escape', 'Control+Alt+F4'; and
+ * 'KeypadDelete', the keypad's Delete (keypadDelete). */
 async function key(p, chord) {
+	if (chord === 'KeypadDelete')
+		return keypadDelete(p);
 	const parts = chord.split('+');
 	let main = parts.pop();
 	/* WebDriver BiDi's key names know the space bar only as ' ' */
@@ -237,6 +270,63 @@ async function pixels(p) {
 	return { width: r.width, height: r.height, rgb: Buffer.from(r.data, 'base64') };
 }
 
+/* What the screen shows of the canvas, in device pixels: { width, height,
+ * rgb } as pixels() gives, from the browser's own screenshot of the
+ * canvas's box (so at a device pixel ratio of 2, twice the canvas's size
+ * each way).  The page itself decodes the PNG. */
+async function screenshotCanvas(p) {
+	const b = await evaluate(p, () => {
+		const r = document.getElementById('canvas').getBoundingClientRect();
+		return { x: r.left + scrollX, y: r.top + scrollY, width: r.width, height: r.height };
+	});
+	const png = p.session.config.engine === 'chromium'
+		? await p.page.screenshot({ clip: b, scale: 'device', type: 'png' })
+		: await p.page.screenshot({ clip: b, type: 'png' });
+	const r = await evaluate(p, async (data) => {
+		const img = new Image();
+		img.src = `data:image/png;base64,${data}`;
+		await img.decode();
+		const copy = document.createElement('canvas');
+		copy.width = img.naturalWidth;
+		copy.height = img.naturalHeight;
+		const g = copy.getContext('2d', { willReadFrequently: true });
+		g.drawImage(img, 0, 0);
+		const d = g.getImageData(0, 0, copy.width, copy.height).data;
+		let s = '';
+		for (let i = 0; i < d.length; i += 4)
+			s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+		return { width: copy.width, height: copy.height, data: btoa(s) };
+	}, Buffer.from(png).toString('base64'));
+	return { width: r.width, height: r.height, rgb: Buffer.from(r.data, 'base64') };
+}
+
+/* Takes the program's WebGL context away, as a browser may, through
+ * WEBGL_lose_context on that context (a canvas hands its one context back
+ * to getContext), and resolves once the canvas has had its
+ * webglcontextlost event; restoreContext(p) gives it back.  Throws when the
+ * browser offers no such extension or no loss arrives within 5 s. */
+async function loseContext(p) {
+	const problem = await evaluate(p, () => new Promise((resolve) => {
+		const c = document.getElementById('canvas');
+		const gl = c.getContext('webgl');
+		const ext = gl && gl.getExtension('WEBGL_lose_context');
+		if (!ext) {
+			resolve(gl ? 'no WEBGL_lose_context on the canvas\'s context' : 'the canvas has no WebGL 1 context');
+			return;
+		}
+		window.orbelanzaLoseContext = ext;
+		const timer = setTimeout(() => resolve('no webglcontextlost within 5 s of loseContext'), 5000);
+		c.addEventListener('webglcontextlost', () => { clearTimeout(timer); resolve(null); }, { once: true });
+		ext.loseContext();
+	}));
+	if (problem)
+		throw new Error(`${p.session.name}: cannot lose the WebGL context: ${problem}`);
+}
+
+async function restoreContext(p) {
+	await evaluate(p, () => window.orbelanzaLoseContext.restoreContext());
+}
+
 async function output(p) {
 	return evaluate(p, () => document.getElementById('output').textContent);
 }
@@ -284,5 +374,6 @@ async function settle(p, ms = 150) {
 
 module.exports = {
 	CONFIGS, launch, close, open, closePage, waitFor, canvasBox, move, down, up, click, key,
-	dragFrameCorner, pixels, output, status, title, renderer, settle,
+	dragFrameCorner, pixels, screenshotCanvas, loseContext, restoreContext, output, status, title,
+	renderer, settle,
 };

@@ -42,9 +42,10 @@ after(async () => {
 /* ---- the scene as the test drives it ------------------------------------ */
 
 /* A fresh page, its renderer checked, running at 480x360; s.edits is the
- * model's edit list (model.js), s.width and s.height the scene's size. */
-async function start(t) {
-	const p = await drv.open(session, server.url);
+ * model's edit list (model.js), s.width and s.height the scene's size.
+ * options go to drv.open. */
+async function start(t, options) {
+	const p = await drv.open(session, server.url, options);
 	const r = await drv.renderer(p);
 	assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
 	if (t)
@@ -127,6 +128,8 @@ describe(CONFIG, () => {
 		assert.equal(await s.p.page.evaluate(() => document.activeElement && document.activeElement.id), 'canvas', 'the canvas has the focus on load');
 		const box = await drv.canvasBox(s.p);
 		assert.deepEqual([box.width, box.height, box.cssWidth, box.cssHeight], [W, H, W, H]);
+		/* at a whole CSS pixel, so that a pointer on a pixel is in it */
+		assert.ok(Number.isInteger(box.left) && Number.isInteger(box.top), `the canvas is at (${box.left}, ${box.top})`);
 		await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).length >= 21, PICTURE_MS, 'the start-up lines');
 		await drv.settle(s.p);
 		const got = lines(await drv.output(s.p));
@@ -184,32 +187,47 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
-	test('DEL deletes the picked point, then the one that moved into its index, then the last', async () => {
-		const s = await start();
-		for (const [c, r] of [[100, 100], [200, 110], [300, 140], [380, 220], [250, 300]])
-			await addPoint(s, c, r);
-		await expectScene(s, 'five points');
-		/* pick point 1 with a press and release on it */
-		await drv.click(s.p, 200, 110);
-		s.edits.push('select:1');
-		let from = lines(await drv.output(s.p)).length;
-		for (let n = 5; n >= 1; n--) {
-			await drv.key(s.p, 'Delete');
-			s.edits.push('delete');
-			const want = await expectScene(s, `DEL with ${n} points`);
-			const index = want.deleted[want.deleted.length - 1];
-			await waitLine(s, from, `Borrado el punto ${index}`);
-			from = lines(await drv.output(s.p)).length;
-		}
-		assert.deepEqual(modelPicture(W, H, s.edits).deleted, [1, 1, 1, 1, 0]);
-		/* DEL with no points: the count stays 0, the scene empty */
-		await drv.key(s.p, 'Delete');
-		await drv.settle(s.p);
-		await expectScene(s, 'DEL on the empty scene');
-		await addPoint(s, 240, 180);
-		await expectScene(s, 'a point after the empty DEL');
-		await finish(s);
-	});
+	/* DEL, and the keypad's Delete (Num Lock off) as the same command: the
+	 * key event the page saw is checked, so that the second really is the
+	 * keypad's key. */
+	const DELETE_KEYS = [
+		{ name: 'DEL', chord: 'Delete', event: { key: 'Delete', code: 'Delete', location: 0 } },
+		{ name: 'the keypad\'s Delete', chord: 'KeypadDelete', event: { key: 'Delete', code: 'NumpadDecimal', location: 3 } },
+	];
+	for (const del of DELETE_KEYS) {
+		test(`${del.name} deletes the picked point, then the one that moved into its index, then the last`, async () => {
+			const s = await start();
+			await s.p.page.evaluate(() => {
+				window.orbelanzaKeys = [];
+				window.addEventListener('keydown', (e) => window.orbelanzaKeys.push({ key: e.key, code: e.code, location: e.location }), true);
+			});
+			for (const [c, r] of [[100, 100], [200, 110], [300, 140], [380, 220], [250, 300]])
+				await addPoint(s, c, r);
+			await expectScene(s, 'five points');
+			/* pick point 1 with a press and release on it */
+			await drv.click(s.p, 200, 110);
+			s.edits.push('select:1');
+			let from = lines(await drv.output(s.p)).length;
+			for (let n = 5; n >= 1; n--) {
+				await drv.key(s.p, del.chord);
+				if (n === 5)
+					assert.deepEqual(await s.p.page.evaluate(() => window.orbelanzaKeys), [del.event], `the key ${del.chord} sent`);
+				s.edits.push('delete');
+				const want = await expectScene(s, `DEL with ${n} points`);
+				const index = want.deleted[want.deleted.length - 1];
+				await waitLine(s, from, `Borrado el punto ${index}`);
+				from = lines(await drv.output(s.p)).length;
+			}
+			assert.deepEqual(modelPicture(W, H, s.edits).deleted, [1, 1, 1, 1, 0]);
+			/* DEL with no points: the count stays 0, the scene empty */
+			await drv.key(s.p, del.chord);
+			await drv.settle(s.p);
+			await expectScene(s, 'DEL on the empty scene');
+			await addPoint(s, 240, 180);
+			await expectScene(s, 'a point after the empty DEL');
+			await finish(s);
+		});
+	}
 
 	test('markers partly outside the window at all four edges', async () => {
 		const s = await start();
@@ -298,6 +316,98 @@ describe(CONFIG, () => {
 		await waitLine(s, lines(before).length, 'Borrado el punto 2');
 		await finish(s);
 	});
+
+	test('on a device pixel ratio of 2 each scene pixel is 2x2 crisp device pixels', async () => {
+		const s = await start(null, { scale: 2 });
+		assert.equal(await s.p.page.evaluate(() => devicePixelRatio), 2, 'the page\'s device pixel ratio');
+		const box = await drv.canvasBox(s.p);
+		assert.deepEqual([box.width, box.height, box.cssWidth, box.cssHeight], [W, H, W, H], 'the scene\'s size in pixels and in CSS pixels');
+		for (const [c, r] of [[160, 180], [320, 180], [240, 80], [250, 300], [0, 359]])
+			await addPoint(s, c, r);
+		const want = await expectScene(s, 'five points');
+		await drv.settle(s.p);
+		const shot = await drv.screenshotCanvas(s.p);
+		assert.deepEqual([shot.width, shot.height], [2 * W, 2 * H], 'the screenshot of the canvas in device pixels');
+		/* each 2x2 block one colour (no smoothing between scene pixels), and
+		 * the blocks, one per scene pixel, the model's picture */
+		const down = { width: W, height: H, rgb: Buffer.alloc(W * H * 3) };
+		let blurred = 0;
+		const where = [];
+		for (let r = 0; r < H; r++) {
+			for (let c = 0; c < W; c++) {
+				const at = (dc, dr) => ((2 * r + dr) * shot.width + 2 * c + dc) * 3;
+				const corner = shot.rgb.subarray(at(0, 0), at(0, 0) + 3);
+				let d = 0;
+				for (const [dc, dr] of [[1, 0], [0, 1], [1, 1]])
+					for (let k = 0; k < 3; k++)
+						d = Math.max(d, Math.abs(shot.rgb[at(dc, dr) + k] - corner[k]));
+				if (d > want.tolerance && blurred++ < 8)
+					where.push(`(${c},${r}) spread ${d}`);
+				down.rgb.set(corner, (r * W + c) * 3);
+			}
+		}
+		assert.equal(blurred, 0, `${blurred} blocks of 2x2 are not one colour: ${where.join('; ')}`);
+		const diff = differences(down, want, want.tolerance);
+		assert.equal(diff.count, 0, `the screen at 2x: ${diff.count} scene pixels differ from the model: ${diff.where}`);
+		await finish(s);
+	});
+
+	test('a lost WebGL context is survived: a click meanwhile counts, and the scene is back once it is', async () => {
+		const s = await start();
+		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'three points');
+		const running = (await drv.status(s.p)).text;
+		await drv.loseContext(s.p);
+		const lost = await drv.waitFor(s.p, async () => {
+			const v = await drv.status(s.p);
+			return v.text !== running ? v : null;
+		}, PICTURE_MS, 'the status to say the context is lost');
+		assert.equal(lost.state, 'running', `while lost: ${lost.text}`);
+		assert.match(lost.text, /WebGL context was lost/, 'the status while lost');
+		await addPoint(s, 250, 300);
+		await drv.settle(s.p);
+		assert.equal((await drv.status(s.p)).state, 'running', `after a click while lost; console: ${s.p.console.join(' | ')}`);
+		await drv.restoreContext(s.p);
+		await expectScene(s, 'after the restore');
+		const back = await drv.waitFor(s.p, async () => {
+			const v = await drv.status(s.p);
+			return v.text === running ? v : null;
+		}, PICTURE_MS, 'the status to say it is running again');
+		assert.equal(back.state, 'running');
+		/* and it goes on as before */
+		await addPoint(s, 120, 260);
+		await expectScene(s, 'a click after the restore');
+		await drag(s, 0, 160, 180, [[170, 190]], 'a drag after the restore');
+		await finish(s);
+	});
+
+	/* A site with a file missing: the page says which, in words, and stays
+	 * failed; nothing runs. */
+	const MISSING = [
+		{ file: 'orbelanza.wasm', text: /^Could not load the program's code, orbelanza\.wasm \(.+\)\. Is it next to this page on the server\?$/ },
+		{ file: 'orbelanza.js', text: /^Could not load the program, orbelanza\.js\. Is it next to this page on the server\?$/ },
+	];
+	for (const missing of MISSING) {
+		test(`without ${missing.file} the status says the page failed to load it`, async () => {
+			const broken = await serve(SITE, { hide: [missing.file] });
+			try {
+				const p = await drv.open(session, broken.url);
+				const r = await drv.renderer(p);
+				assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
+				const st = await drv.status(p);
+				assert.equal(st.state, 'failed', `status: ${st.text}`);
+				assert.match(st.text, missing.text);
+				/* it stays so, and nothing ran */
+				await drv.settle(p, 500);
+				assert.deepEqual(await drv.status(p), st, 'the status later');
+				assert.equal(await drv.output(p), '', 'output');
+				await drv.closePage(p);
+			} finally {
+				await broken.close();
+			}
+		});
+	}
 
 	test('ESC ends the program with status 0, and input does nothing afterwards', async () => {
 		const s = await start();

@@ -2,7 +2,8 @@
 /*
  * A static server for the built site on 127.0.0.1 (a port the system
  * picks), as any static server would serve it: GET and HEAD of files under
- * the site folder, nothing outside it.
+ * the site folder, nothing outside it.  A site with a file missing (to see
+ * what the page makes of that) is the same site with that file hidden.
  */
 const http = require('node:http');
 const fs = require('node:fs');
@@ -18,9 +19,11 @@ const TYPES = {
 	'.ico': 'image/x-icon',
 };
 
-/* Starts serving root; resolves to { url, close() }. */
-function serve(root) {
+/* Starts serving root; resolves to { url, close() }.  options.hide: names
+ * of files in root answered 404, as if they were not there. */
+function serve(root, options = {}) {
 	const base = path.resolve(root);
+	const hidden = new Set((options.hide || []).map((name) => path.resolve(base, name)));
 	const server = http.createServer((req, res) => {
 		if (req.method !== 'GET' && req.method !== 'HEAD') {
 			res.writeHead(405).end();
@@ -41,7 +44,7 @@ function serve(root) {
 			return;
 		}
 		fs.readFile(file, (err, data) => {
-			if (err) {
+			if (err || hidden.has(file)) {
 				res.writeHead(404).end();
 				return;
 			}
