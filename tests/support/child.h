@@ -19,8 +19,8 @@
  * a timeout; childEnding says in words how it ended, for failure messages.
  *
  * Two ways to use it:
- *   runChild(spec)           starts the child, waits for it within
- *                            spec.timeoutMs, and returns it ended, with
+ *   runChild(job)            starts the child, waits for it within
+ *                            job.timeoutMs, and returns it ended, with
  *                            everything it wrote;
  *   startChild, then         for a child that keeps running while the test
  *   readChild, waitChild,    works with it (the program under Xvfb): read
@@ -82,7 +82,7 @@ struct Child {
 
 /* Starts the child; false (end CHILD_NOT_STARTED, err saying why) if it did
  * not start.  Nothing to collect then. */
-bool startChild(Child *child, const ChildSpec &spec);
+bool startChild(Child *child, const ChildSpec &job);
 /* Reads whatever the pipes have now, without blocking. */
 void readChild(Child *child);
 /* Waits up to ms for output on either pipe (or just ms without pipes). */
@@ -98,8 +98,8 @@ bool waitChild(Child *child, int timeoutMs);
  * its process group killed and the child reaped.  Then the rest of its
  * output is read and the pipes are closed.  Safe to call twice. */
 void finishChild(Child *child, int timeoutMs = 0, int termGraceMs = 0);
-/* startChild and finishChild(spec.timeoutMs). */
-Child runChild(const ChildSpec &spec);
+/* startChild and finishChild(job.timeoutMs). */
+Child runChild(const ChildSpec &job);
 
 /* True only if the child exited, with this status. */
 bool exitedWith(const Child &child, int status);

@@ -66,11 +66,11 @@ TEST(SupportChild, EachEndingIsNamedOnce)
 	};
 	for (const EndingCase &c : cases) {
 		SCOPED_TRACE(c.name);
-		ChildSpec spec;
-		spec.argv = c.argv;
-		spec.timeoutMs = c.timeoutMs;
+		ChildSpec job;
+		job.argv = c.argv;
+		job.timeoutMs = c.timeoutMs;
 		long long start = monotonicMs();
-		Child child = runChild(spec);
+		Child child = runChild(job);
 		EXPECT_LT(monotonicMs() - start, 8000) << "the bound was not kept";
 		EXPECT_EQ(child.end, c.end) << childEnding(child);
 		EXPECT_EQ(child.status, c.status) << childEnding(child);
@@ -89,21 +89,21 @@ TEST(SupportChild, EachEndingIsNamedOnce)
 TEST(SupportChild, OutputsAndEnvironmentAreTheChildsOwn)
 {
 	ASSERT_EQ(setenv("ORBELANZA_CHILD_GONE", "kept", 1), 0);
-	ChildSpec spec;
-	spec.argv = {"sh", "-c",
-	             "printf '%s|%s' \"${ORBELANZA_CHILD_SET-unset}\" "
-	             "\"${ORBELANZA_CHILD_GONE-unset}\"; printf 'to stderr' >&2; "
-	             "read line || printf ' (stdin at its end)'"};
-	spec.env = {"ORBELANZA_CHILD_SET=1", "ORBELANZA_CHILD_GONE"};
-	Child child = runChild(spec);
+	ChildSpec job;
+	job.argv = {"sh", "-c",
+	            "printf '%s|%s' \"${ORBELANZA_CHILD_SET-unset}\" "
+	            "\"${ORBELANZA_CHILD_GONE-unset}\"; printf 'to stderr' >&2; "
+	            "read line || printf ' (stdin at its end)'"};
+	job.env = {"ORBELANZA_CHILD_SET=1", "ORBELANZA_CHILD_GONE"};
+	Child child = runChild(job);
 	unsetenv("ORBELANZA_CHILD_GONE");
 	EXPECT_TRUE(exitedWith(child, 0)) << childEnding(child);
 	EXPECT_EQ(child.out, "1|unset (stdin at its end)");
 	EXPECT_EQ(child.err, "to stderr");
 
-	spec.argv = {"sh", "-c", "printf out; printf err >&2"};
-	spec.err = STREAM_MERGED;
-	child = runChild(spec);
+	job.argv = {"sh", "-c", "printf out; printf err >&2"};
+	job.err = STREAM_MERGED;
+	child = runChild(job);
 	EXPECT_TRUE(exitedWith(child, 0)) << childEnding(child);
 	EXPECT_EQ(child.out, "outerr");
 	EXPECT_EQ(child.err, "");
@@ -113,10 +113,10 @@ TEST(SupportChild, OutputsAndEnvironmentAreTheChildsOwn)
  * children (a shell's, wine's) must not outlive the test. */
 TEST(SupportChild, ATimeoutEndsWhatTheChildStarted)
 {
-	ChildSpec spec;
-	spec.argv = {"sh", "-c", "sleep 30 & echo $!; wait"};
-	spec.timeoutMs = 500;
-	Child child = runChild(spec);
+	ChildSpec job;
+	job.argv = {"sh", "-c", "sleep 30 & echo $!; wait"};
+	job.timeoutMs = 500;
+	Child child = runChild(job);
 	ASSERT_EQ(child.end, CHILD_TIMED_OUT) << childEnding(child);
 	pid_t grandchild = static_cast<pid_t>(std::atol(child.out.c_str()));
 	ASSERT_GT(grandchild, 0) << child.out;

@@ -84,15 +84,15 @@ std::vector<std::string> wineEnvironment()
  * it and must not write into a closed pipe. */
 Child runWine(const std::vector<std::string> &args, int timeoutMs, bool captureOut = false)
 {
-	ChildSpec spec;
-	spec.argv = args;
-	spec.env = {"DISPLAY"};
+	ChildSpec job;
+	job.argv = args;
+	job.env = {"DISPLAY"};
 	for (const std::string &e : wineEnvironment())
-		spec.env.push_back(e);
-	spec.out = captureOut ? STREAM_CAPTURE : STREAM_NULL;
-	spec.err = STREAM_NULL;
-	spec.timeoutMs = timeoutMs;
-	return runChild(spec);
+		job.env.push_back(e);
+	job.out = captureOut ? STREAM_CAPTURE : STREAM_NULL;
+	job.err = STREAM_NULL;
+	job.timeoutMs = timeoutMs;
+	return runChild(job);
 }
 
 /* The prefix, made once and kept for later runs.  A prefix belongs to one
