@@ -13,6 +13,7 @@
  *
  *     DISPLAY=:N bench_edit_cycle [--benchmark_filter=...]
  */
+#include "arc_points.h"
 #include "bench_window.h"
 #include "edit.h"
 #include "raster.h"
@@ -20,39 +21,14 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 static const int W = 480, H = 360;
 
-/* n points on the arc of radius r whose top is the window's centre.  The arc
- * spans the whole circle for small radii and about 4 * 10^5 pixels for large
- * ones: wide enough that rounding to whole pixels leaves the fit near r. */
-static void placePoints(double r, int n)
-{
-	const double pi = 3.14159265358979323846;
-	double span = 200000.0 / r < pi ? 200000.0 / r : pi * (n - 1) / n;
-	for (int i = 0; i < n; i++) {
-		double a = -span + 2 * span * i / (n - 1);
-		points[i].x = std::round(W / 2 + r * std::sin(a));
-		points[i].y = std::round(H / 2 - r + r * std::cos(a));
-	}
-	pointCount = n;
-	selectedPoint = 0;
-	refit();
-}
-
-/* The change of a motion that leaves the picked point where it is. */
-static void keepPoint(double x, double y)
-{
-	points[0].x = x;
-	points[0].y = y;
-}
-
 static void BM_EditCycle(benchmark::State &state)
 {
-	placePoints(static_cast<double>(state.range(0)), static_cast<int>(state.range(1)));
+	placeArcPoints(static_cast<double>(state.range(0)), static_cast<int>(state.range(1)), W, H);
 	glClear(GL_COLOR_BUFFER_BIT);
 	drawScene(false);
 	for (auto _ : state) {
@@ -72,7 +48,7 @@ static void drawFull(bool erase)
 
 static void BM_FullWalkCycle(benchmark::State &state)
 {
-	placePoints(static_cast<double>(state.range(0)), static_cast<int>(state.range(1)));
+	placeArcPoints(static_cast<double>(state.range(0)), static_cast<int>(state.range(1)), W, H);
 	glClear(GL_COLOR_BUFFER_BIT);
 	drawFull(false);
 	for (auto _ : state) {

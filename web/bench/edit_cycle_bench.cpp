@@ -18,6 +18,7 @@
  * passes or fails.
  */
 #include "app.h"
+#include "arc_points.h"
 #include "edit.h"
 #include "raster.h"
 
@@ -25,7 +26,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -40,31 +40,14 @@ static void sync()
 	glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
 
-/* n points on the arc of radius r whose top is the window's centre, as in
- * bench/edit_cycle_bench.cpp; the first one picked. */
+/* The desktop benchmark's scene (arc_points.h), drawn and shown. */
 static void placePoints(double r, int n)
 {
-	const double pi = 3.14159265358979323846;
-	double span = 200000.0 / r < pi ? 200000.0 / r : pi * (n - 1) / n;
-	for (int i = 0; i < n; i++) {
-		double a = -span + 2 * span * i / (n - 1);
-		points[i].x = std::round(W / 2 + r * std::sin(a));
-		points[i].y = std::round(H / 2 - r + r * std::cos(a));
-	}
-	pointCount = n;
-	selectedPoint = 0;
-	refit();
+	placeArcPoints(r, n, W, H);
 	glClear(GL_COLOR_BUFFER_BIT);
 	drawScene(false);
 	presentFrame();
 	sync();
-}
-
-/* The change of a motion that leaves the picked point where it is. */
-static void keepPoint(double x, double y)
-{
-	points[0].x = x;
-	points[0].y = y;
 }
 
 struct Figures {
