@@ -1,6 +1,6 @@
 /*
  * platform: what differs between the systems the program runs on, behind one
- * header.  Everything else in app/ and edit/ is the same code everywhere.
+ * header, one file per kind of system.
  *
  *   platform_posix.cpp     Linux and other X11 systems, and macOS: the
  *                          standard descriptors, SIGPIPE, and (X11 only) the
@@ -13,9 +13,14 @@
  *                          and GLU's strings; the rest of what the page
  *                          needs is listed at the top of that file
  *
- * The build compiles exactly one of them.  The one other thing that differs,
- * how a console line is written, is edit's writeLine (edit/lines.cpp): the
- * deletion line in edit/ needs it too, and edit does not include app/.
+ * The build compiles exactly one of them.  What differs beyond them sits
+ * where the shared code needs it, each a guarded branch with its reason:
+ * how a console line is written (edit's writeLine, edit/lines.cpp: the
+ * deletion line in edit/ needs it too, and edit does not include app/), and
+ * in a web page the view in reshape (app.cpp), the present (presentFrame,
+ * edit/scene.cpp), the end and DEL (endProgram and special,
+ * edit/input.cpp).  Everything else in app/ and edit/ is the same code
+ * everywhere.
  */
 #ifndef ORBELANZA_PLATFORM_H
 #define ORBELANZA_PLATFORM_H

@@ -180,8 +180,9 @@ void special(int key, int x, int y);
 /* ---- console lines ------------------------------------------------------ */
 
 /* Writes text and a newline to standard output as one line: every line the
- * program prints goes through here (app's reports too), so that each one is
- * written whole and in order.  A line that the descriptor cannot take at
+ * running program prints goes through here (app's reports too; --help and
+ * --version, answered before, are main's), so that each one is written
+ * whole and in order.  A line that the descriptor cannot take at
  * once (a full pipe set non-blocking) is waited for, as a blocking write
  * would be: the program waits with it.  A line that fails for good (a
  * closed pipe, a full disk) is lost, and the next line is tried afresh.  On

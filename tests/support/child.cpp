@@ -232,8 +232,8 @@ bool childRunning(Child *child)
 		ended(child, status);
 		return false;
 	}
-	if (r < 0 && errno == ECHILD) { /* reaped elsewhere: nothing is known */
-		child->end = CHILD_SIGNALED;
+	if (r < 0 && errno == ECHILD) {      /* reaped elsewhere: nothing is known */
+		child->end = CHILD_SIGNALED; /* status -1: childEnding says so */
 		return false;
 	}
 	return true;
@@ -296,6 +296,8 @@ std::string childEnding(const Child &child)
 	case CHILD_RUNNING: return "still running";
 	case CHILD_EXITED: return "exited with status " + std::to_string(child.status);
 	case CHILD_SIGNALED:
+		if (child.status < 0)
+			return "ended, but how is not known (reaped elsewhere)";
 		return "killed by signal " + std::to_string(child.status) + " (" +
 		       strsignal(child.status) + ")";
 	case CHILD_TIMED_OUT: return "timed out";

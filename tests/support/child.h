@@ -4,11 +4,14 @@
  * A child gets its argv (argv[0] looked up in PATH), the test's environment
  * with entries added or removed, and its standard descriptors each as asked
  * (inherited, the null device, closed, captured through a pipe, or into a
- * log file).  It runs in a process group of its own and gets SIGKILL when
- * the test process dies, so a kill reaches whatever it started itself and
- * nothing outlives a crashed or timed-out test.  Every wait is bounded by
- * the one monotonic clock below; a child that does not end within its time
- * is killed (the whole group) and reaped.
+ * log file).  It runs in a process group of its own, so that a kill at its
+ * time limit reaches whatever it started itself, and gets SIGKILL when the
+ * test process dies (what it started then lives on only if it left the
+ * group, as a daemon such as wineserver does; the tests end those
+ * themselves).  Every wait is bounded by the one monotonic clock below; a
+ * child that does not end within its time is killed (the whole group) and
+ * reaped.  A child that ends by itself leaves its group alone: a server it
+ * started on purpose may go on.
  *
  * How a child ended is decided here and nowhere else (ChildEnd): exited
  * with a status, killed by a signal (a crash, whoever sent it), timed out

@@ -129,8 +129,6 @@ int main(int argc, char **argv)
 	glutInit(&argc, argv);
 	init();
 	reshape(W, H);
-	windowWidth = W;
-	windowHeight = H;
 	const GLubyte *renderer = glGetString(GL_RENDERER);
 	std::printf("renderer %s\n", renderer ? reinterpret_cast<const char *>(renderer) : "?");
 	for (double r : {100.0, 1000000.0})

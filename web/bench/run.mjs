@@ -202,9 +202,11 @@ try {
 } catch (e) {
   console.error(`bench: ${e.message}`);
 } finally {
-  clearTimeout(killer);
+  /* The killer stays armed until the browser has closed: a close that
+   * hangs ends the run too. */
   if (browser)
     await browser.close();
+  clearTimeout(killer);
   server.close();
 }
 process.exit(status);
