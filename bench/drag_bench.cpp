@@ -22,7 +22,8 @@
  * and not only its queueing.  Times are taken per iteration with the steady
  * clock (manual time), so only the event itself is timed: the 500th point is
  * taken away again after each iteration, outside the timed part, through
- * the keyboard's DEL path (keyboard(127), its console line suppressed)
+ * the keyboard's DEL path (keyboard(127), its console line held back
+ * through the program's line sink: checked before the run)
  * followed by glFinish, so every click starts from the state and the
  * picture a user with 499 points would have, and no work of the deletion
  * spills into the next timed click.
@@ -44,8 +45,10 @@
  * on and none with it off, make the same number of calls either way, leave
  * with it on a picture equal to a fresh draw of the scene in the back
  * buffer and its copy in the front (within the tests' colour tolerance),
- * and with it off change no pixel.  The run stops if any of that fails.
- * With --self-check only the check runs (the test suite runs it so:
+ * and with it off change no pixel.  A second check deletes a point with
+ * standard output pointed into a scratch file: the deletion's line must
+ * reach the line sink and no byte the descriptor.  The run stops if any of
+ * that fails.  With --self-check only the checks run (the test suite runs it so:
  * bench/edit.cmake).
  *
  * After the run a summary gives each cycle against the baseline frame and
@@ -61,11 +64,13 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -113,16 +118,60 @@ static void redraw()
 	glFinish();
 }
 
+/* The lines the program wrote while deleteLastPoint held them back, and
+ * the last of them. */
+static long heldLines = 0;
+static std::string lastHeldLine;
+
+static void holdLine(const char *text)
+{
+	heldLines++;
+	lastHeldLine = text;
+}
+
 /* DEL through the keyboard callback: takes the last point away (none is
  * picked) with a full edit cycle; its "Borrado el punto" line is not
- * wanted in the benchmark's output. */
+ * wanted in the benchmark's output, so it goes to the program's own line
+ * sink (edit.h) meanwhile: the writer writes to the descriptor, past any
+ * stream of the C++ library. */
 static void deleteLastPoint()
 {
-	std::streambuf *out = std::cout.rdbuf(nullptr);
+	lineSink = holdLine;
 	keyboard(127, 0, 0); /* the Delete key's code */
-	std::cout.rdbuf(out);
+	lineSink = nullptr;
 	if (forwardGL)
 		glFinish();
+}
+
+/* deleteLastPoint with standard output (descriptor 1) pointed into a
+ * scratch file: the deletion's line must reach the sink, and nothing the
+ * descriptor.  A run that prints what it suppresses fails here. */
+static bool checkQuietDelete()
+{
+	placeScene(5);
+	redraw();
+	fflush(stdout);
+	FILE *capture = tmpfile();
+	int saved = dup(STDOUT_FILENO);
+	if (!capture || saved < 0 || dup2(fileno(capture), STDOUT_FILENO) < 0) {
+		fprintf(stderr, "quiet check: could not point standard output at a scratch file\n");
+		return false;
+	}
+	long held = heldLines;
+	deleteLastPoint();
+	fflush(stdout);
+	dup2(saved, STDOUT_FILENO);
+	close(saved);
+	struct stat st;
+	long written = fstat(fileno(capture), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+	fclose(capture);
+	bool ok = written == 0 && heldLines - held == 1 && lastHeldLine == "Borrado el punto 4" &&
+	          pointCount == 4;
+	printf("quiet check: a deletion wrote %ld bytes to standard output and held back %ld "
+	       "line(s), the last \"%s\".  %s\n",
+	       written, heldLines - held, lastHeldLine.c_str(), ok ? "Passed." : "FAILED.");
+	fflush(stdout);
+	return ok;
 }
 
 /* ---- the check of the switch ------------------------------------------- */
@@ -365,7 +414,7 @@ int main(int argc, char **argv)
 	}
 	resolveGL();
 	openBenchWindow(W, H);
-	if (!checkSwitch())
+	if (!checkSwitch() || !checkQuietDelete())
 		return 1;
 	if (selfCheck)
 		return 0;

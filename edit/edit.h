@@ -188,5 +188,10 @@ void special(int key, int x, int y);
  * closed pipe, a full disk) is lost, and the next line is tried afresh.  On
  * Windows it goes through the C runtime's stdout in text mode (CR LF). */
 void writeLine(const char *text);
+/* Where writeLine's lines go instead of standard output, when set (null,
+ * the default, is standard output).  For a caller that runs the edit cycle
+ * for itself and wants its own output clean of the program's lines: the
+ * drag benchmark, which deletes a point after every timed click. */
+extern void (*lineSink)(const char *text);
 
 #endif

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+void (*lineSink)(const char *text) = nullptr;
+
 #if defined(_WIN32)
 
 /* Through the C runtime, whose text mode ends each line in CR LF as Windows
@@ -15,6 +17,10 @@
  * make every later line fail too, so it is cleared. */
 void writeLine(const char *text)
 {
+	if (lineSink) {
+		lineSink(text);
+		return;
+	}
 	std::fputs(text, stdout);
 	std::fputc('\n', stdout);
 	std::fflush(stdout);
@@ -49,6 +55,10 @@ static bool waitWritable(int fd)
  * non-blocking pipe) is waited for, what fails for good is lost. */
 void writeLine(const char *text)
 {
+	if (lineSink) {
+		lineSink(text);
+		return;
+	}
 	std::string line = text;
 	line += '\n';
 	const char *rest = line.data();

@@ -25,16 +25,16 @@
 static Child runProgram(const std::vector<std::string> &args, const char *display,
                         int timeoutMs = 10000, const char *outPath = nullptr)
 {
-	ChildSpec job;
-	job.argv = {programPath()};
-	job.argv.insert(job.argv.end(), args.begin(), args.end());
-	job.env = {display ? std::string("DISPLAY=") + display : std::string("DISPLAY")};
-	job.timeoutMs = timeoutMs;
+	ChildSpec spec;
+	spec.argv = {programPath()};
+	spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+	spec.env = {display ? std::string("DISPLAY=") + display : std::string("DISPLAY")};
+	spec.timeoutMs = timeoutMs;
 	if (outPath) {
-		job.out = STREAM_LOG;
-		job.logPath = outPath;
+		spec.out = STREAM_LOG;
+		spec.logPath = outPath;
 	}
-	return runChild(job);
+	return runChild(spec);
 }
 
 static const std::string VERSION_LINE = "orbelanza " ORBELANZA_VERSION "\n";

@@ -12,7 +12,6 @@
 
 #include <X11/keysym.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -99,8 +98,7 @@ TEST_P(ReliabilityClosedStreams, NullDeviceTakesTheirPlaceAndTheProgramWorks)
 
 	tapKey(&program, XK_Escape);
 	ASSERT_TRUE(waitExit(&program, 5000)) << "ESC did not end the program";
-	EXPECT_TRUE(WIFEXITED(program.exitStatus) && WEXITSTATUS(program.exitStatus) == 0)
-	        << "wait status " << program.exitStatus;
+	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReliabilityClosed, ReliabilityClosedStreams, ::testing::Range(0, 4),

@@ -11,7 +11,6 @@
 #include <X11/Xlib.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -141,11 +140,8 @@ static void loseTheDisplay(const Case &c, XServer &server, Program &program)
 	ASSERT_TRUE(waitExit(&program, 2000)) << "ended but could not be reaped";
 	long long wall = ended - killed, cpu = cpuAfter - cpuBefore;
 	printf("[ figure ] %s: exit %lld ms after the server went away, %lld ms CPU meanwhile;"
-	       " wait status 0x%x (%s %d)\n",
-	       c.name, wall, cpu, program.exitStatus,
-	       WIFEXITED(program.exitStatus) ? "exit" : "signal",
-	       WIFEXITED(program.exitStatus) ? WEXITSTATUS(program.exitStatus)
-	                                     : WTERMSIG(program.exitStatus));
+	       " %s\n",
+	       c.name, wall, cpu, childEnding(program).c_str());
 	EXPECT_LT(wall, 5000) << "took longer than a few seconds";
 	/* A process that spins on a dead connection burns about one CPU second
 	 * per second; one that blocks or ends burns next to nothing. */

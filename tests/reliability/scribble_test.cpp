@@ -65,14 +65,14 @@ static std::vector<std::string> probeEnv(bool scribble)
 static Child runBounded(const std::vector<std::string> &args, const std::string &display,
                         const std::vector<std::string> &env, int timeoutMs)
 {
-	ChildSpec job;
-	job.argv = args;
-	job.env = {"DISPLAY=" + display};
-	job.env.insert(job.env.end(), env.begin(), env.end());
-	job.in = STREAM_INHERIT;
-	job.err = STREAM_INHERIT;
-	job.timeoutMs = timeoutMs;
-	return runChild(job);
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY=" + display};
+	spec.env.insert(spec.env.end(), env.begin(), env.end());
+	spec.in = STREAM_INHERIT;
+	spec.err = STREAM_INHERIT;
+	spec.timeoutMs = timeoutMs;
+	return runChild(spec);
 }
 
 struct Frame {

@@ -17,7 +17,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -150,8 +149,7 @@ TEST_F(ReliabilityStdoutLines, NonBlockingPipeDrainedLateGetsEveryLineWholeAndIn
 
 	tapKey(&program, XK_Escape);
 	ASSERT_TRUE(waitExit(&program)) << "ESC did not end it";
-	EXPECT_TRUE(WIFEXITED(program.exitStatus) && WEXITSTATUS(program.exitStatus) == 0)
-	        << "wait status " << program.exitStatus;
+	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program);
 }
 
 /* The reader of standard output goes away: every line fails (EPIPE), the

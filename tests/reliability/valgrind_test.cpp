@@ -14,8 +14,6 @@
 
 #include <X11/keysym.h>
 
-#include <sys/wait.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,8 +216,8 @@ TEST_F(ReliabilityValgrindSession, ScriptedSessionHasNoErrorAndNoLeakOfItsOwn)
 		fclose(f);
 	}
 	SCOPED_TRACE(report.substr(report.size() > 6000 ? report.size() - 6000 : 0));
-	ASSERT_TRUE(WIFEXITED(program.exitStatus)) << "status " << program.exitStatus;
-	EXPECT_EQ(WEXITSTATUS(program.exitStatus), 0) << "99 is valgrind's: errors or leaks";
+	EXPECT_TRUE(exitedWith(program, 0))
+	        << childEnding(program) << " (status 99 is valgrind's: errors or leaks)";
 	EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos);
 	bool noLeak = report.find("definitely lost: 0 bytes") != std::string::npos ||
 	              report.find("All heap blocks were freed") != std::string::npos ||

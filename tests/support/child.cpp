@@ -30,7 +30,7 @@ void sleepMs(int ms)
 	while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
-/* The test's environment with the job's entries applied. */
+/* The test's environment with the spec's entries applied. */
 static std::vector<std::string> childEnvironment(const std::vector<std::string> &changes)
 {
 	std::vector<std::string> env;
@@ -91,7 +91,7 @@ static bool placeStream(int to, ChildStream how, int pipeEnd, int logFd)
 
 /* The child's side: never returns.  Reports a failure to set up or to exec
  * as its errno on report (close-on-exec, so a successful exec closes it). */
-[[noreturn]] static void becomeChild(const ChildSpec &job, pid_t parent, char **argv, char **envp,
+[[noreturn]] static void becomeChild(const ChildSpec &spec, pid_t parent, char **argv, char **envp,
                                      int out, int err, int logFd, int report)
 {
 	/* Die with the test process (a failed or timed-out test must leave
@@ -102,10 +102,10 @@ static bool placeStream(int to, ChildStream how, int pipeEnd, int logFd)
 	if (getppid() != parent)
 		_exit(127);
 	setpgid(0, 0);
-	bool placed = placeStream(1, job.out, out, logFd) && placeStream(2, job.err, err, logFd) &&
-	              placeStream(0, job.in, -1, -1);
-	if (placed && job.keepFd >= 0)
-		placed = fcntl(job.keepFd, F_SETFD, 0) == 0;
+	bool placed = placeStream(1, spec.out, out, logFd) &&
+	              placeStream(2, spec.err, err, logFd) && placeStream(0, spec.in, -1, -1);
+	if (placed && spec.keepFd >= 0)
+		placed = fcntl(spec.keepFd, F_SETFD, 0) == 0;
 	if (placed)
 		execvpe(argv[0], argv, envp);
 	int e = errno;
@@ -121,27 +121,27 @@ static bool notStarted(Child *child, const std::string &why)
 	return false;
 }
 
-bool startChild(Child *child, const ChildSpec &job)
+bool startChild(Child *child, const ChildSpec &spec)
 {
 	*child = Child();
-	if (job.argv.empty())
+	if (spec.argv.empty())
 		return notStarted(child, "no program named");
-	std::vector<std::string> args = job.argv, env = childEnvironment(job.env);
+	std::vector<std::string> args = spec.argv, env = childEnvironment(spec.env);
 	std::vector<char *> argv = pointers(args), envp = pointers(env);
 
 	int out[2] = {-1, -1}, err[2] = {-1, -1}, report[2] = {-1, -1}, logFd = -1;
 	bool ready = pipe2(report, O_CLOEXEC) == 0;
-	if (ready && job.out == STREAM_CAPTURE)
+	if (ready && spec.out == STREAM_CAPTURE)
 		ready = pipe2(out, O_CLOEXEC) == 0;
-	if (ready && job.err == STREAM_CAPTURE)
+	if (ready && spec.err == STREAM_CAPTURE)
 		ready = pipe2(err, O_CLOEXEC) == 0;
-	if (ready && (job.out == STREAM_LOG || job.err == STREAM_LOG))
-		ready = (logFd = open(job.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-		                      0644)) >= 0;
+	if (ready && (spec.out == STREAM_LOG || spec.err == STREAM_LOG))
+		ready = (logFd = open(spec.logPath.c_str(),
+		                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) >= 0;
 	pid_t parent = getpid();
 	pid_t pid = ready ? fork() : -1;
 	if (pid == 0)
-		becomeChild(job, parent, argv.data(), envp.data(), out[1], err[1], logFd,
+		becomeChild(spec, parent, argv.data(), envp.data(), out[1], err[1], logFd,
 		            report[1]);
 	std::string why = ready ? std::string("fork: ") + strerror(errno)
 	                        : std::string("pipe or log file: ") + strerror(errno);
@@ -163,7 +163,7 @@ bool startChild(Child *child, const ChildSpec &job)
 		while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 		closeFd(&out[0]);
 		closeFd(&err[0]);
-		return notStarted(child, job.argv[0] + ": " + strerror(e));
+		return notStarted(child, spec.argv[0] + ": " + strerror(e));
 	}
 	child->pid = pid;
 	child->end = CHILD_RUNNING;
@@ -212,7 +212,7 @@ void waitChildOutput(Child *child, int ms)
 /* Records a reaped wait status as how the child ended. */
 static void ended(Child *child, int status)
 {
-	child->exitStatus = status;
+	child->waitStatus = status;
 	if (WIFEXITED(status)) {
 		child->end = CHILD_EXITED;
 		child->status = WEXITSTATUS(status);
@@ -222,21 +222,22 @@ static void ended(Child *child, int status)
 	}
 }
 
-bool childRunning(Child *child)
+bool reapIfEnded(Child *child)
 {
 	if (child->end != CHILD_RUNNING)
-		return false;
+		return true;
 	int status;
 	pid_t r = waitpid(child->pid, &status, WNOHANG);
 	if (r == child->pid) {
 		ended(child, status);
-		return false;
+		return true;
 	}
-	if (r < 0 && errno == ECHILD) {      /* reaped elsewhere: nothing is known */
-		child->end = CHILD_SIGNALED; /* status -1: childEnding says so */
-		return false;
+	if (r < 0 && errno == ECHILD) { /* reaped elsewhere: nothing is known */
+		child->end = CHILD_REAPED_ELSEWHERE;
+		child->status = -1;
+		return true;
 	}
-	return true;
+	return false;
 }
 
 bool waitChild(Child *child, int timeoutMs)
@@ -244,7 +245,7 @@ bool waitChild(Child *child, int timeoutMs)
 	long long deadline = monotonicMs() + timeoutMs;
 	for (;;) {
 		readChild(child);
-		if (!childRunning(child))
+		if (reapIfEnded(child))
 			return child->end != CHILD_NOT_STARTED;
 		long long left = deadline - monotonicMs();
 		if (left <= 0)
@@ -276,11 +277,11 @@ void finishChild(Child *child, int timeoutMs, int termGraceMs)
 	child->pid = -1;
 }
 
-Child runChild(const ChildSpec &job)
+Child runChild(const ChildSpec &spec)
 {
 	Child child;
-	if (startChild(&child, job))
-		finishChild(&child, job.timeoutMs);
+	if (startChild(&child, spec))
+		finishChild(&child, spec.timeoutMs);
 	return child;
 }
 
@@ -296,11 +297,10 @@ std::string childEnding(const Child &child)
 	case CHILD_RUNNING: return "still running";
 	case CHILD_EXITED: return "exited with status " + std::to_string(child.status);
 	case CHILD_SIGNALED:
-		if (child.status < 0)
-			return "ended, but how is not known (reaped elsewhere)";
 		return "killed by signal " + std::to_string(child.status) + " (" +
 		       strsignal(child.status) + ")";
 	case CHILD_TIMED_OUT: return "timed out";
+	case CHILD_REAPED_ELSEWHERE: return "ended, but how is not known (reaped elsewhere)";
 	}
 	return "?";
 }

@@ -16,18 +16,20 @@
  * How a child ended is decided here and nowhere else (ChildEnd): exited
  * with a status, killed by a signal (a crash, whoever sent it), timed out
  * (it did not end by itself within the time it was given and was killed),
- * or never started (no pipe, no fork, or exec failed: a missing program is
- * not an exit status 127).  A test that expects a status asks exitedWith,
- * which is true only for a real exit with that status, never for a crash or
- * a timeout; childEnding says in words how it ended, for failure messages.
+ * never started (no pipe, no fork, or exec failed: a missing program is
+ * not an exit status 127), or reaped by someone else (a waitpid of the
+ * test's own: how it ended is not known, and it passes for nothing).  A
+ * test that expects a status asks exitedWith, which is true only for a real
+ * exit with that status, never for a crash or a timeout; childEnding says
+ * in words how it ended, for failure messages.
  *
  * Two ways to use it:
- *   runChild(job)            starts the child, waits for it within
- *                            job.timeoutMs, and returns it ended, with
+ *   runChild(spec)           starts the child, waits for it within
+ *                            spec.timeoutMs, and returns it ended, with
  *                            everything it wrote;
  *   startChild, then         for a child that keeps running while the test
  *   readChild, waitChild,    works with it (the program under Xvfb): read
- *   childRunning, and        what it wrote so far, wait for its end, and
+ *   reapIfEnded, and         what it wrote so far, wait for its end, and
  *   finishChild              finally end it within a bound and collect it.
  */
 #ifndef ORBELANZA_CHILD_H
@@ -65,11 +67,13 @@ struct ChildSpec {
 };
 
 enum ChildEnd {
-	CHILD_NOT_STARTED, /* why in Child::err */
-	CHILD_RUNNING,     /* started, not yet ended */
-	CHILD_EXITED,      /* status: its exit status */
-	CHILD_SIGNALED,    /* status: the signal that ended it */
-	CHILD_TIMED_OUT,   /* killed at its time limit; status -1 */
+	CHILD_NOT_STARTED,      /* why in Child::err */
+	CHILD_RUNNING,          /* started, not yet ended */
+	CHILD_EXITED,           /* status: its exit status */
+	CHILD_SIGNALED,         /* status: the signal that ended it */
+	CHILD_TIMED_OUT,        /* killed at its time limit; status -1 */
+	CHILD_REAPED_ELSEWHERE, /* gone, collected by someone else: how it ended is
+	                         * not known; status -1 */
 };
 
 struct Child {
@@ -80,18 +84,20 @@ struct Child {
 	std::string err; /* everything read from stderr so far */
 	ChildEnd end = CHILD_NOT_STARTED;
 	int status = -1;     /* see ChildEnd */
-	int exitStatus = -1; /* the raw wait status, once reaped */
+	int waitStatus = -1; /* the raw status from waitpid, once reaped: for
+	                      * figures only; exitedWith and childEnding decide */
 };
 
 /* Starts the child; false (end CHILD_NOT_STARTED, err saying why) if it did
  * not start.  Nothing to collect then. */
-bool startChild(Child *child, const ChildSpec &job);
+bool startChild(Child *child, const ChildSpec &spec);
 /* Reads whatever the pipes have now, without blocking. */
 void readChild(Child *child);
 /* Waits up to ms for output on either pipe (or just ms without pipes). */
 void waitChildOutput(Child *child, int ms);
-/* Reaps the child if it has ended; true while it runs. */
-bool childRunning(Child *child);
+/* Reaps the child if it has ended, without waiting: true when it is not
+ * running (any more), reaped now or before; false while it runs. */
+bool reapIfEnded(Child *child);
 /* Waits within timeoutMs for the child to end by itself, reading its output
  * meanwhile; true if it ended (end and status then say how). */
 bool waitChild(Child *child, int timeoutMs);
@@ -101,8 +107,8 @@ bool waitChild(Child *child, int timeoutMs);
  * its process group killed and the child reaped.  Then the rest of its
  * output is read and the pipes are closed.  Safe to call twice. */
 void finishChild(Child *child, int timeoutMs = 0, int termGraceMs = 0);
-/* startChild and finishChild(job.timeoutMs). */
-Child runChild(const ChildSpec &job);
+/* startChild and finishChild(spec.timeoutMs). */
+Child runChild(const ChildSpec &spec);
 
 /* True only if the child exited, with this status. */
 bool exitedWith(const Child &child, int status);

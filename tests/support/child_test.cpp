@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -66,11 +69,11 @@ TEST(SupportChild, EachEndingIsNamedOnce)
 	};
 	for (const EndingCase &c : cases) {
 		SCOPED_TRACE(c.name);
-		ChildSpec job;
-		job.argv = c.argv;
-		job.timeoutMs = c.timeoutMs;
+		ChildSpec spec;
+		spec.argv = c.argv;
+		spec.timeoutMs = c.timeoutMs;
 		long long start = monotonicMs();
-		Child child = runChild(job);
+		Child child = runChild(spec);
 		EXPECT_LT(monotonicMs() - start, 8000) << "the bound was not kept";
 		EXPECT_EQ(child.end, c.end) << childEnding(child);
 		EXPECT_EQ(child.status, c.status) << childEnding(child);
@@ -89,21 +92,21 @@ TEST(SupportChild, EachEndingIsNamedOnce)
 TEST(SupportChild, OutputsAndEnvironmentAreTheChildsOwn)
 {
 	ASSERT_EQ(setenv("ORBELANZA_CHILD_GONE", "kept", 1), 0);
-	ChildSpec job;
-	job.argv = {"sh", "-c",
-	            "printf '%s|%s' \"${ORBELANZA_CHILD_SET-unset}\" "
-	            "\"${ORBELANZA_CHILD_GONE-unset}\"; printf 'to stderr' >&2; "
-	            "read line || printf ' (stdin at its end)'"};
-	job.env = {"ORBELANZA_CHILD_SET=1", "ORBELANZA_CHILD_GONE"};
-	Child child = runChild(job);
+	ChildSpec spec;
+	spec.argv = {"sh", "-c",
+	             "printf '%s|%s' \"${ORBELANZA_CHILD_SET-unset}\" "
+	             "\"${ORBELANZA_CHILD_GONE-unset}\"; printf 'to stderr' >&2; "
+	             "read line || printf ' (stdin at its end)'"};
+	spec.env = {"ORBELANZA_CHILD_SET=1", "ORBELANZA_CHILD_GONE"};
+	Child child = runChild(spec);
 	unsetenv("ORBELANZA_CHILD_GONE");
 	EXPECT_TRUE(exitedWith(child, 0)) << childEnding(child);
 	EXPECT_EQ(child.out, "1|unset (stdin at its end)");
 	EXPECT_EQ(child.err, "to stderr");
 
-	job.argv = {"sh", "-c", "printf out; printf err >&2"};
-	job.err = STREAM_MERGED;
-	child = runChild(job);
+	spec.argv = {"sh", "-c", "printf out; printf err >&2"};
+	spec.err = STREAM_MERGED;
+	child = runChild(spec);
 	EXPECT_TRUE(exitedWith(child, 0)) << childEnding(child);
 	EXPECT_EQ(child.out, "outerr");
 	EXPECT_EQ(child.err, "");
@@ -113,10 +116,10 @@ TEST(SupportChild, OutputsAndEnvironmentAreTheChildsOwn)
  * children (a shell's, wine's) must not outlive the test. */
 TEST(SupportChild, ATimeoutEndsWhatTheChildStarted)
 {
-	ChildSpec job;
-	job.argv = {"sh", "-c", "sleep 30 & echo $!; wait"};
-	job.timeoutMs = 500;
-	Child child = runChild(job);
+	ChildSpec spec;
+	spec.argv = {"sh", "-c", "sleep 30 & echo $!; wait"};
+	spec.timeoutMs = 500;
+	Child child = runChild(spec);
 	ASSERT_EQ(child.end, CHILD_TIMED_OUT) << childEnding(child);
 	pid_t grandchild = static_cast<pid_t>(std::atol(child.out.c_str()));
 	ASSERT_GT(grandchild, 0) << child.out;
@@ -126,4 +129,52 @@ TEST(SupportChild, ATimeoutEndsWhatTheChildStarted)
 	     sleepMs(20))
 		gone = kill(grandchild, 0) != 0 && errno == ESRCH;
 	EXPECT_TRUE(gone) << "sleep " << grandchild << " outlived its timed-out parent";
+}
+
+/* A child someone else reaped (a test's own waitpid, a SIGCHLD handler) has
+ * ended in a way nobody can know any more: reapIfEnded says it is not
+ * running, and the ending is neither an exit nor a signal. */
+TEST(SupportChild, AChildReapedElsewhereEndsUnknown)
+{
+	ChildSpec spec;
+	spec.argv = {"sh", "-c", "exit 0"};
+	Child child;
+	ASSERT_TRUE(startChild(&child, spec)) << childEnding(child);
+	int raw;
+	ASSERT_EQ(waitpid(child.pid, &raw, 0), child.pid);
+	EXPECT_TRUE(reapIfEnded(&child));
+	EXPECT_EQ(child.end, CHILD_REAPED_ELSEWHERE) << childEnding(child);
+	EXPECT_EQ(child.status, -1);
+	EXPECT_FALSE(exitedWith(child, 0)) << "an unknown ending passed for an exit";
+	EXPECT_NE(childEnding(child).find("reaped elsewhere"), std::string::npos)
+	        << childEnding(child);
+	finishChild(&child);
+	EXPECT_EQ(child.end, CHILD_REAPED_ELSEWHERE) << "finishChild changed a known ending";
+}
+
+/* reapIfEnded does not wait: false while the child runs, true once it has
+ * ended and been reaped, with the ending recorded. */
+TEST(SupportChild, ReapIfEndedReapsOnlyAnEndedChild)
+{
+	ChildSpec spec;
+	int pipeFds[2];
+	/* close-on-exec: the child keeps only the read end (keepFd) */
+	ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+	spec.argv = {"sh", "-c", "read line <&3; exit 4"};
+	spec.keepFd = pipeFds[0];
+	Child child;
+	ASSERT_TRUE(startChild(&child, spec)) << childEnding(child);
+	close(pipeFds[0]);
+	long long start = monotonicMs();
+	EXPECT_FALSE(reapIfEnded(&child)) << childEnding(child);
+	EXPECT_LT(monotonicMs() - start, 1000) << "reapIfEnded waited";
+	EXPECT_EQ(child.end, CHILD_RUNNING);
+	close(pipeFds[1]); /* read sees the end of the pipe: the child exits */
+	bool ended = false;
+	for (long long deadline = monotonicMs() + 5000; !ended && monotonicMs() < deadline;
+	     sleepMs(10))
+		ended = reapIfEnded(&child);
+	EXPECT_TRUE(ended) << childEnding(child);
+	EXPECT_TRUE(exitedWith(child, 4)) << childEnding(child);
+	finishChild(&child);
 }

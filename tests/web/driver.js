@@ -244,30 +244,39 @@ async function dragFrameCorner(p, dx, dy) {
 	await p.page.mouse.up();
 }
 
+/* The one pixel copy: in the page, an image source (a canvas, a decoded
+ * image) drawn into a 2D canvas of its size and read back as RGB, 3 bytes a
+ * pixel, top row first, base64 for the way back.  Its source text is sent
+ * to the page with each call (a page has no functions of ours). */
+const COPY_PIXELS = `(source, width, height) => {
+	const copy = document.createElement('canvas');
+	copy.width = width;
+	copy.height = height;
+	const g = copy.getContext('2d', { willReadFrequently: true });
+	g.drawImage(source, 0, 0);
+	const d = g.getImageData(0, 0, width, height).data;
+	const rgb = new Uint8Array((d.length / 4) * 3);
+	for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
+		rgb[j] = d[i];
+		rgb[j + 1] = d[i + 1];
+		rgb[j + 2] = d[i + 2];
+	}
+	let s = '';
+	for (let i = 0; i < rgb.length; i += 0x8000)
+		s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+	return { width, height, data: btoa(s) };
+}`;
+
+const fromPage = (r) => ({ width: r.width, height: r.height, rgb: Buffer.from(r.data, 'base64') });
+
 /* The canvas's pixels: { width, height, rgb } with rgb 3 bytes a pixel, top
  * row first, copied through a 2D canvas (the drawing buffer is kept, so
  * this reads what the page shows). */
 async function pixels(p) {
-	const r = await evaluate(p, () => {
+	return fromPage(await evaluate(p, (copyText) => {
 		const c = document.getElementById('canvas');
-		const copy = document.createElement('canvas');
-		copy.width = c.width;
-		copy.height = c.height;
-		const g = copy.getContext('2d', { willReadFrequently: true });
-		g.drawImage(c, 0, 0);
-		const d = g.getImageData(0, 0, c.width, c.height).data;
-		const rgb = new Uint8Array((d.length / 4) * 3);
-		for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
-			rgb[j] = d[i];
-			rgb[j + 1] = d[i + 1];
-			rgb[j + 2] = d[i + 2];
-		}
-		let s = '';
-		for (let i = 0; i < rgb.length; i += 0x8000)
-			s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-		return { width: c.width, height: c.height, data: btoa(s) };
-	});
-	return { width: r.width, height: r.height, rgb: Buffer.from(r.data, 'base64') };
+		return (0, eval)(copyText)(c, c.width, c.height);
+	}, COPY_PIXELS));
 }
 
 /* What the screen shows of the canvas, in device pixels: { width, height,
@@ -282,22 +291,12 @@ async function screenshotCanvas(p) {
 	const png = p.session.config.engine === 'chromium'
 		? await p.page.screenshot({ clip: b, scale: 'device', type: 'png' })
 		: await p.page.screenshot({ clip: b, type: 'png' });
-	const r = await evaluate(p, async (data) => {
+	return fromPage(await evaluate(p, async ([data, copyText]) => {
 		const img = new Image();
 		img.src = `data:image/png;base64,${data}`;
 		await img.decode();
-		const copy = document.createElement('canvas');
-		copy.width = img.naturalWidth;
-		copy.height = img.naturalHeight;
-		const g = copy.getContext('2d', { willReadFrequently: true });
-		g.drawImage(img, 0, 0);
-		const d = g.getImageData(0, 0, copy.width, copy.height).data;
-		let s = '';
-		for (let i = 0; i < d.length; i += 4)
-			s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-		return { width: copy.width, height: copy.height, data: btoa(s) };
-	}, Buffer.from(png).toString('base64'));
-	return { width: r.width, height: r.height, rgb: Buffer.from(r.data, 'base64') };
+		return (0, eval)(copyText)(img, img.naturalWidth, img.naturalHeight);
+	}, [Buffer.from(png).toString('base64'), COPY_PIXELS]));
 }
 
 /* Takes the program's WebGL context away, as a browser may, through
@@ -365,6 +364,50 @@ async function renderer(p) {
 	});
 }
 
+/* Whether a WebGL renderer's name is the one configuration name must get
+ * (CONFIGS[name].renderer): false for any other, a silent fallback
+ * (SwiftShader where llvmpipe was asked for, say) or no WebGL at all. */
+function rendererFits(name, renderer) {
+	const config = CONFIGS[name];
+	if (!config || renderer === null || renderer === undefined)
+		return false;
+	return config.renderer.test(String(renderer));
+}
+
+/* Throws unless the page's WebGL renderer is its configuration's; gives the
+ * renderer's name. */
+async function expectRenderer(p) {
+	const r = await renderer(p);
+	if (!rendererFits(p.session.name, r))
+		throw new Error(`${p.session.name}: WebGL renderer is "${r}", not ${p.session.config.renderer}`);
+	return r;
+}
+
+/* ---- page state ------------------------------------------------------------ */
+
+/* The id of the element that has the focus (null if none). */
+async function focusedId(p) {
+	return evaluate(p, () => (document.activeElement && document.activeElement.id) || null);
+}
+
+async function devicePixelRatio(p) {
+	return evaluate(p, () => window.devicePixelRatio);
+}
+
+/* Records every keydown the page's window sees from now on (in the
+ * capture phase, before the program's own handler); keysSeen(p) gives them
+ * as { key, code, location }. */
+async function recordKeys(p) {
+	await evaluate(p, () => {
+		window.orbelanzaKeys = [];
+		window.addEventListener('keydown', (e) => window.orbelanzaKeys.push({ key: e.key, code: e.code, location: e.location }), true);
+	});
+}
+
+async function keysSeen(p) {
+	return evaluate(p, () => window.orbelanzaKeys);
+}
+
 /* Lets the page run two animation frames and ms more, for checks that
  * something did not happen. */
 async function settle(p, ms = 150) {
@@ -375,5 +418,6 @@ async function settle(p, ms = 150) {
 module.exports = {
 	CONFIGS, launch, close, open, closePage, waitFor, canvasBox, move, down, up, click, key,
 	dragFrameCorner, pixels, screenshotCanvas, loseContext, restoreContext, output, status, title,
-	renderer, settle,
+	renderer, settle, rendererFits, expectRenderer, focusedId, devicePixelRatio, recordKeys,
+	keysSeen,
 };

@@ -2,7 +2,7 @@
 /*
  * The pictures the page must show, from the scene model the X11 end-to-end
  * tests use (tests/support/scene_model.h), through its program for node
- * (scene_model.cpp, built into build-web/tests/).  An edit list replays what
+ * (scene_model.cpp, built into build-web-tests/tests/).  An edit list replays what
  * the test did: add:X:Y, move:I:X:Y, select:I, delete (scene coordinates, y
  * up, as the program stores them).  Comparison is by colour distance with
  * the model's own tolerance (tests/support/color_tolerance.h).
@@ -13,7 +13,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 
 const ROOT = path.resolve(__dirname, '..', '..');
-const BUILD = process.env.ORBELANZA_WEB_BUILD || path.join(ROOT, 'build-web');
+const BUILD = process.env.ORBELANZA_WEB_BUILD || path.join(ROOT, 'build-web-tests');
 const TOOL = path.join(BUILD, 'tests', 'scene_model.js');
 
 /* One scratch folder per process for the model's answers, removed at exit. */

@@ -18,7 +18,7 @@ const { modelPicture, differences, BUILD } = require('./model');
 const { serve } = require('./server');
 
 const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
-const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
+const SITE = process.env.ORBELANZA_WEB_SITE || path.join(__dirname, '..', '..', 'build-web', 'site');
 const W = 480, H = 360; /* the scene's size at start */
 
 /* How long a picture may take to come right after the input that changes
@@ -46,13 +46,37 @@ after(async () => {
  * options go to drv.open. */
 async function start(t, options) {
 	const p = await drv.open(session, server.url, options);
-	const r = await drv.renderer(p);
-	assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
+	const r = await drv.expectRenderer(p);
 	if (t)
 		t.diagnostic(`renderer: ${r}`);
 	const st = await drv.status(p);
 	assert.equal(st.state, 'running', `status: ${st.text}; console: ${p.console.join(' | ')}`);
 	return { p, edits: [], width: W, height: H };
+}
+
+/* The scenes the cases start from, each a list of [column, row]: most are
+ * the first points of one set around the window's middle. */
+const AROUND = [[160, 180], [320, 180], [240, 80], [250, 300], [120, 260], [400, 120]];
+const POINTS = {
+	three: AROUND.slice(0, 3),
+	four: AROUND.slice(0, 4),
+	six: AROUND,
+	/* the first four and one in the bottom-left corner pixel */
+	corner: [...AROUND.slice(0, 4), [0, 359]],
+	/* five along a rising arc, for the deletions */
+	arc: [[100, 100], [200, 110], [300, 140], [380, 220], [250, 300]],
+	/* four spread over the window, for the resizes */
+	spread: [[100, 200], [300, 100], [400, 250], [200, 320]],
+};
+
+/* A fresh page (start) with points added by clicks, and its picture
+ * checked once all are in. */
+async function startWith(points, t, options) {
+	const s = await start(t, options);
+	for (const [c, r] of points)
+		await addPoint(s, c, r);
+	await expectScene(s, `${points.length} points`);
+	return s;
 }
 
 async function finish(s) {
@@ -125,7 +149,7 @@ describe(CONFIG, () => {
 	test('start-up: the report, the reshape line, the pending error, the title and an empty scene', async (t) => {
 		const s = await start(t);
 		assert.equal(await drv.title(s.p), 'Orbelanza aproximante');
-		assert.equal(await s.p.page.evaluate(() => document.activeElement && document.activeElement.id), 'canvas', 'the canvas has the focus on load');
+		assert.equal(await drv.focusedId(s.p), 'canvas', 'the canvas has the focus on load');
 		const box = await drv.canvasBox(s.p);
 		assert.deepEqual([box.width, box.height, box.cssWidth, box.cssHeight], [W, H, W, H]);
 		/* at a whole CSS pixel, so that a pointer on a pixel is in it */
@@ -148,7 +172,7 @@ describe(CONFIG, () => {
 		assert.equal(got[19], 'reshape 480x360');
 		/* The first display names what the report left pending, once. */
 		assert.deepEqual(got.slice(20), ['GL_INVALID_ENUM']);
-		assert.equal(await s.p.page.evaluate(() => document.getElementById('output').textContent.endsWith('\n')), true);
+		assert.ok((await drv.output(s.p)).endsWith('\n'), 'the output ends its last line');
 		await expectScene(s, 'the empty scene');
 		await finish(s);
 	});
@@ -157,7 +181,7 @@ describe(CONFIG, () => {
 		const s = await start();
 		await drv.settle(s.p);
 		const before = await drv.output(s.p);
-		for (const [c, r] of [[160, 180], [320, 180], [240, 80], [250, 300], [120, 260], [400, 120]]) {
+		for (const [c, r] of POINTS.six) {
 			await addPoint(s, c, r);
 			await expectScene(s, `click ${s.edits.length}`);
 		}
@@ -169,10 +193,7 @@ describe(CONFIG, () => {
 	});
 
 	test('a press within five pixels picks, and the drag moves the point and the circle at every step', async () => {
-		const s = await start();
-		for (const [c, r] of [[160, 180], [320, 180], [240, 80], [250, 300]])
-			await addPoint(s, c, r);
-		await expectScene(s, 'four points');
+		const s = await startWith(POINTS.four);
 		/* (3, 2) in scene units from point 1 (320, 180): row 180 - 2 */
 		await drag(s, 1, 323, 178, [[330, 190], [350, 205], [400, 250], [470, 300], [479, 359]], 'drag of point 1');
 		await expectScene(s, 'after the release');
@@ -197,11 +218,8 @@ describe(CONFIG, () => {
 	for (const del of DELETE_KEYS) {
 		test(`${del.name} deletes the picked point, then the one that moved into its index, then the last`, async () => {
 			const s = await start();
-			await s.p.page.evaluate(() => {
-				window.orbelanzaKeys = [];
-				window.addEventListener('keydown', (e) => window.orbelanzaKeys.push({ key: e.key, code: e.code, location: e.location }), true);
-			});
-			for (const [c, r] of [[100, 100], [200, 110], [300, 140], [380, 220], [250, 300]])
+			await drv.recordKeys(s.p);
+			for (const [c, r] of POINTS.arc)
 				await addPoint(s, c, r);
 			await expectScene(s, 'five points');
 			/* pick point 1 with a press and release on it */
@@ -211,7 +229,7 @@ describe(CONFIG, () => {
 			for (let n = 5; n >= 1; n--) {
 				await drv.key(s.p, del.chord);
 				if (n === 5)
-					assert.deepEqual(await s.p.page.evaluate(() => window.orbelanzaKeys), [del.event], `the key ${del.chord} sent`);
+					assert.deepEqual(await drv.keysSeen(s.p), [del.event], `the key ${del.chord} sent`);
 				s.edits.push('delete');
 				const want = await expectScene(s, `DEL with ${n} points`);
 				const index = want.deleted[want.deleted.length - 1];
@@ -265,10 +283,7 @@ describe(CONFIG, () => {
 	});
 
 	test('a resize of the frame prints its reshape line and redraws the whole scene', async () => {
-		const s = await start();
-		for (const [c, r] of [[100, 200], [300, 100], [400, 250], [200, 320]])
-			await addPoint(s, c, r);
-		await expectScene(s, 'four points');
+		const s = await startWith(POINTS.spread);
 		for (const [dx, dy] of [[80, 60], [-160, -120]]) {
 			const from = lines(await drv.output(s.p)).length;
 			const old = await drv.canvasBox(s.p);
@@ -297,10 +312,7 @@ describe(CONFIG, () => {
 	});
 
 	test('keys that are not commands do nothing', async () => {
-		const s = await start();
-		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
-			await addPoint(s, c, r);
-		await expectScene(s, 'three points');
+		const s = await startWith(POINTS.three);
 		await drv.settle(s.p);
 		const before = await drv.output(s.p);
 		const chords = ['a', 'Z', '1', 'Space', 'Enter', 'ArrowLeft', 'ArrowUp', 'Home', 'PageDown', 'Insert', 'Backspace',
@@ -319,10 +331,10 @@ describe(CONFIG, () => {
 
 	test('on a device pixel ratio of 2 each scene pixel is 2x2 crisp device pixels', async () => {
 		const s = await start(null, { scale: 2 });
-		assert.equal(await s.p.page.evaluate(() => devicePixelRatio), 2, 'the page\'s device pixel ratio');
+		assert.equal(await drv.devicePixelRatio(s.p), 2, 'the page\'s device pixel ratio');
 		const box = await drv.canvasBox(s.p);
 		assert.deepEqual([box.width, box.height, box.cssWidth, box.cssHeight], [W, H, W, H], 'the scene\'s size in pixels and in CSS pixels');
-		for (const [c, r] of [[160, 180], [320, 180], [240, 80], [250, 300], [0, 359]])
+		for (const [c, r] of POINTS.corner)
 			await addPoint(s, c, r);
 		const want = await expectScene(s, 'five points');
 		await drv.settle(s.p);
@@ -353,10 +365,7 @@ describe(CONFIG, () => {
 	});
 
 	test('a lost WebGL context is survived: a click meanwhile counts, and the scene is back once it is', async () => {
-		const s = await start();
-		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
-			await addPoint(s, c, r);
-		await expectScene(s, 'three points');
+		const s = await startWith(POINTS.three);
 		const running = (await drv.status(s.p)).text;
 		await drv.loseContext(s.p);
 		const lost = await drv.waitFor(s.p, async () => {
@@ -393,8 +402,7 @@ describe(CONFIG, () => {
 			const broken = await serve(SITE, { hide: [missing.file] });
 			try {
 				const p = await drv.open(session, broken.url);
-				const r = await drv.renderer(p);
-				assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
+				await drv.expectRenderer(p);
 				const st = await drv.status(p);
 				assert.equal(st.state, 'failed', `status: ${st.text}`);
 				assert.match(st.text, missing.text);
@@ -410,10 +418,7 @@ describe(CONFIG, () => {
 	}
 
 	test('ESC ends the program with status 0, and input does nothing afterwards', async () => {
-		const s = await start();
-		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
-			await addPoint(s, c, r);
-		await expectScene(s, 'three points');
+		const s = await startWith(POINTS.three);
 		await drv.key(s.p, 'Escape');
 		const st = await drv.waitFor(s.p, async () => {
 			const v = await drv.status(s.p);

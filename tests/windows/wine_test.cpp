@@ -36,7 +36,6 @@
 #include "usage_text.h"
 
 #include <X11/keysym.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -84,15 +83,15 @@ std::vector<std::string> wineEnvironment()
  * it and must not write into a closed pipe. */
 Child runWine(const std::vector<std::string> &args, int timeoutMs, bool captureOut = false)
 {
-	ChildSpec job;
-	job.argv = args;
-	job.env = {"DISPLAY"};
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY"};
 	for (const std::string &e : wineEnvironment())
-		job.env.push_back(e);
-	job.out = captureOut ? STREAM_CAPTURE : STREAM_NULL;
-	job.err = STREAM_NULL;
-	job.timeoutMs = timeoutMs;
-	return runChild(job);
+		spec.env.push_back(e);
+	spec.out = captureOut ? STREAM_CAPTURE : STREAM_NULL;
+	spec.err = STREAM_NULL;
+	spec.timeoutMs = timeoutMs;
+	return runChild(spec);
 }
 
 /* The prefix, made once and kept for later runs.  A prefix belongs to one
@@ -309,8 +308,7 @@ TEST_P(WineKey, EndsWithStatusZeroOrChangesNothing)
 		tapKey(&program, XK_Escape);
 	}
 	ASSERT_TRUE(waitExit(&program, 10000)) << c.name << " did not end the program";
-	ASSERT_TRUE(WIFEXITED(program.exitStatus)) << "wait status " << program.exitStatus;
-	EXPECT_EQ(WEXITSTATUS(program.exitStatus), 0);
+	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program);
 	std::string out = output();
 	EXPECT_EQ(out.substr(out.find("reshape 480x360\n")).find("GL_"), std::string::npos)
 	        << "no GL error after the start";

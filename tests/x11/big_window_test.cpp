@@ -11,7 +11,6 @@
 #include "session.h"
 
 #include <X11/keysym.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -148,8 +147,7 @@ TEST_P(X11BigWindow, OneUnitStaysOnePixelOverThePartGLDraws)
 	ASSERT_TRUE(isRunning(&program));
 	tapKey(&program, XK_Escape);
 	ASSERT_TRUE(waitExit(&program, 5000));
-	EXPECT_TRUE(WIFEXITED(program.exitStatus) && WEXITSTATUS(program.exitStatus) == 0)
-	        << "wait status " << program.exitStatus;
+	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program);
 }
 
 INSTANTIATE_TEST_SUITE_P(X11BigWindowPastTheLimit, X11BigWindow, ::testing::Range(0, 2),

@@ -5,7 +5,6 @@
 #include "session.h"
 
 #include <X11/keysym.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -194,8 +193,7 @@ TEST_P(X11KeyboardExitKey, EndsTheProcessWithStatusZero)
 	ASSERT_NO_FATAL_FAILURE(deleteAndExpect(this, "a line before the exit"));
 	tapKey(&program, chord.key, chord.modifiers);
 	ASSERT_TRUE(waitExit(&program, 5000)) << chord.name << " did not end the program";
-	ASSERT_TRUE(WIFEXITED(program.exitStatus)) << "wait status " << program.exitStatus;
-	EXPECT_EQ(WEXITSTATUS(program.exitStatus), 0);
+	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program);
 	EXPECT_NE(program.out.find("Borrado el punto 4\n"), std::string::npos);
 }
 
@@ -240,7 +238,7 @@ TEST_F(X11Keyboard, EscAndF4WithOtherModifiersDoNothing)
 	}
 	tapKey(&program, XK_Escape);
 	ASSERT_TRUE(waitExit(&program, 5000)) << "ESC alone did not end it afterwards";
-	EXPECT_TRUE(WIFEXITED(program.exitStatus) && WEXITSTATUS(program.exitStatus) == 0);
+	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program);
 }
 
 /* Letters, digits, arrows, the other function keys, keypad Delete, editing

@@ -8,7 +8,6 @@
 #include "session.h"
 
 #include <X11/keysym.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -82,8 +81,6 @@ TEST_F(X11WindowManager, CloseThroughTheManagerEndsWithStatusZero)
 	Child close = runCommand(&server, {"wmctrl", "-i", "-c", hexId(program.window)});
 	ASSERT_TRUE(exitedWith(close, 0)) << "wmctrl " << childEnding(close) << ": " << close.err;
 	ASSERT_TRUE(waitExit(&program, 5000)) << "still running after the close";
-	EXPECT_TRUE(WIFEXITED(program.exitStatus) && WEXITSTATUS(program.exitStatus) == 0)
-	        << "wait status " << program.exitStatus << "\n"
-	        << program.err;
+	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program) << "\n" << program.err;
 	EXPECT_EQ(program.out.substr(outSize), "");
 }

@@ -108,13 +108,13 @@ bool startXServer(XServer *server, int width, int height, bool serverKeysOff, in
 	}
 	/* The display fd must survive exec; the log keeps the server's
 	 * complaints out of the test output. */
-	ChildSpec job;
-	job.argv = args;
-	job.in = STREAM_INHERIT;
-	job.out = job.err = STREAM_LOG;
-	job.logPath = server->tmpDir + "/xvfb.log";
-	job.keepFd = fds[1];
-	bool started = startChild(&server->process, job);
+	ChildSpec spec;
+	spec.argv = args;
+	spec.in = STREAM_INHERIT;
+	spec.out = spec.err = STREAM_LOG;
+	spec.logPath = server->tmpDir + "/xvfb.log";
+	spec.keepFd = fds[1];
+	bool started = startChild(&server->process, spec);
 	close(fds[1]);
 	if (!started) {
 		close(fds[0]);
@@ -195,21 +195,21 @@ bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs)
 	std::vector<std::string> env = {
 	        "DISPLAY=" + server->name, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
 	        "XDG_CACHE_HOME=" + home + "/cache", "XDG_DATA_HOME=" + home + "/data"};
-	ChildSpec job;
-	job.argv = {"openbox", "--sm-disable"};
-	job.env = env;
-	job.in = STREAM_INHERIT;
-	job.out = job.err = STREAM_LOG;
-	job.logPath = server->tmpDir + "/openbox.log";
+	ChildSpec spec;
+	spec.argv = {"openbox", "--sm-disable"};
+	spec.env = env;
+	spec.in = STREAM_INHERIT;
+	spec.out = spec.err = STREAM_LOG;
+	spec.logPath = server->tmpDir + "/openbox.log";
 	Atom managerSelection = XInternAtom(server->dpy, "WM_S0", False);
-	if (!startChild(&manager->process, job))
+	if (!startChild(&manager->process, spec))
 		return false;
 	/* Managing once it owns the screen's manager selection (ICCCM 2.8). */
 	long long deadline = monotonicMs() + timeoutMs;
 	while (monotonicMs() < deadline) {
 		if (XGetSelectionOwner(server->dpy, managerSelection) != 0)
 			return true;
-		if (!childRunning(&manager->process))
+		if (reapIfEnded(&manager->process))
 			break;
 		sleepMs(20);
 	}
@@ -224,12 +224,12 @@ void stopWindowManager(WindowManager *manager)
 
 Child runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs)
 {
-	ChildSpec job;
-	job.argv = args;
-	job.env = {"DISPLAY=" + server->name};
-	job.in = STREAM_INHERIT;
-	job.timeoutMs = timeoutMs;
-	return runChild(job);
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY=" + server->name};
+	spec.in = STREAM_INHERIT;
+	spec.timeoutMs = timeoutMs;
+	return runChild(spec);
 }
 
 /* ---- the program -------------------------------------------------------- */
@@ -250,7 +250,7 @@ const std::string &readOutput(Program *program)
 
 bool isRunning(Program *program)
 {
-	return childRunning(program);
+	return !reapIfEnded(program);
 }
 
 static bool titled(Display *dpy, Window w)
@@ -305,15 +305,15 @@ static bool launch(Program *program, XServer *server, const std::vector<std::str
 	*program = Program();
 	std::vector<std::string> args = prefix;
 	args.push_back(path.empty() ? programPath() : path);
-	ChildSpec job;
-	job.argv = args;
-	job.env = {"DISPLAY=" + server->name};
-	job.env.insert(job.env.end(), env.begin(), env.end());
-	job.in = closed & CLOSED_STDIN ? STREAM_CLOSED : STREAM_INHERIT;
-	job.out = closed & CLOSED_STDOUT ? STREAM_CLOSED : STREAM_CAPTURE;
-	job.err = closed & CLOSED_STDERR ? STREAM_CLOSED : STREAM_CAPTURE;
+	ChildSpec spec;
+	spec.argv = args;
+	spec.env = {"DISPLAY=" + server->name};
+	spec.env.insert(spec.env.end(), env.begin(), env.end());
+	spec.in = closed & CLOSED_STDIN ? STREAM_CLOSED : STREAM_INHERIT;
+	spec.out = closed & CLOSED_STDOUT ? STREAM_CLOSED : STREAM_CAPTURE;
+	spec.err = closed & CLOSED_STDERR ? STREAM_CLOSED : STREAM_CAPTURE;
 	bool withOut = !(closed & CLOSED_STDOUT);
-	if (!startChild(program, job))
+	if (!startChild(program, spec))
 		return false;
 	program->dpy = server->dpy;
 

@@ -74,8 +74,8 @@ void stopWindowManager(WindowManager *manager);
  * its end, within timeoutMs; output captured. */
 Child runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs = 10000);
 
-/* The program: a Child (pid, out, err, exitStatus: the raw wait status once
- * it ended) with its window. */
+/* The program: a Child (pid, out, err, and once it ended how: exitedWith,
+ * childEnding) with its window. */
 struct Program : Child {
 	unsigned long window = 0; /* the program's top-level window (Window) */
 	Display *dpy = nullptr;   /* the server's harness connection */
@@ -114,7 +114,7 @@ const std::string &readOutput(Program *program);
 bool waitForOutput(Program *program, const std::string &text, int timeoutMs = 5000,
                    size_t from = 0);
 /* Waits for the process to end, reading its output meanwhile; true if it
- * ended within timeoutMs (end, status and exitStatus then say how). */
+ * ended within timeoutMs (exitedWith and childEnding then say how). */
 bool waitExit(Program *program, int timeoutMs = 5000);
 bool isRunning(Program *program);
 /* Sanitizer or valgrind reports in what the program wrote to stderr. */

@@ -15,7 +15,11 @@
  * finds it).  The default is headless on SwiftShader; --angle=gl is ANGLE on
  * the system's GL (e.g. Mesa llvmpipe) in a window on the X display in
  * DISPLAY.  The renderer each page got is checked, as chromium falls back to
- * SwiftShader silently.
+ * SwiftShader silently (verdict.mjs judges what the pages gave).
+ *
+ * Debian's emcc needs node-acorn's parser, found through NODE_PATH: the
+ * scripts set it (scripts/lib.sh's use_debian_acorn), and this reads it
+ * from the environment as given.
  *
  * It prints one table: each figure (min and median of the repeats, ms) for
  * both pages, and plain's median over batched's.  Figures only; the exit
@@ -25,6 +29,7 @@
  */
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
+import { benchProblems, VARIANTS } from './verdict.mjs';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
@@ -49,20 +54,20 @@ if (!headless && !process.env.DISPLAY) {
   process.exit(2);
 }
 const timeoutMs = Number(process.env.BENCH_TIMEOUT_MS || 120000);
-const variants = ['plain', 'batched'];
+const variants = VARIANTS;
 
 /* ---- the pages ---------------------------------------------------------- */
 
-/* Debian's emcc needs node-acorn's parser, found through NODE_PATH. */
-const env = { ...process.env };
-for (const d of ['/usr/share/nodejs', '/usr/lib/nodejs'])
-  if (existsSync(join(d, 'acorn/package.json'))) {
-    env.NODE_PATH = env.NODE_PATH ? `${d}:${env.NODE_PATH}` : d;
-    break;
-  }
+/* Debian's emcc needs node-acorn's parser, in NODE_PATH as the scripts set
+ * it; without it the build would fail further on, saying less. */
+if (!(process.env.NODE_PATH || '').split(':').some((d) => d && existsSync(join(d, 'acorn/package.json')))) {
+  console.error('bench: NODE_PATH names no folder with node-acorn, which emcc needs ' +
+                '(scripts/lib.sh\'s use_debian_acorn sets it; package node-acorn)');
+  process.exit(1);
+}
 const built = spawnSync('cmake', ['--build', buildDir, '--target', 'bench_pages', '-j',
                                   process.env.JOBS || '4'],
-                        { env, encoding: 'utf8', timeout: 900000 });
+                        { encoding: 'utf8', timeout: 900000 });
 if (built.status !== 0) {
   process.stderr.write(built.stdout || '');
   process.stderr.write(built.stderr || '');
@@ -167,15 +172,16 @@ try {
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: false,
                                     args: flags });
   const results = {};
-  for (const v of variants)
-    results[v] = await runPage(browser, `${base}/${v}/`);
-  /* A silent fallback would give another renderer's figures under this
-   * one's name. */
   for (const v of variants) {
-    const r = results[v].renderer;
-    if (/SwiftShader/.test(r) !== headless || r === 'none')
-      throw new Error(`the ${v} page ran on "${r}", not on ${angle}`);
+    try {
+      results[v] = await runPage(browser, `${base}/${v}/`);
+    } catch (e) {
+      results[v] = { failed: e.message };
+    }
   }
+  const problems = benchProblems(results, angle);
+  if (problems.length > 0)
+    throw new Error(problems.join('; '));
   console.log(`web bench: chromium ${browser.version()}, --use-angle=${angle}, ` +
               `${results.batched.renderer}`);
   console.log(`timer: ${results.batched.isolated ? '5 us steps (cross-origin isolated)' :
@@ -196,8 +202,6 @@ try {
   for (const r of rows)
     console.log(r.map((c, i) => (i < 3 ? c.padEnd(widths[i]) : c.padStart(widths[i])))
                  .join('  '));
-  if (results.batched.figures.size === 0 || results.plain.figures.size === 0)
-    throw new Error('a page printed no figures');
   status = 0;
 } catch (e) {
   console.error(`bench: ${e.message}`);
