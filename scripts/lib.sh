@@ -399,7 +399,10 @@ read_ctest() {
 	lasttest=$(sed -n 's/^Internal ctest changing into directory: //p' "$log" | head -n 1)
 	lasttest=${lasttest:+$lasttest/Testing/Temporary/LastTest.log}
 	while IFS= read -r line; do
-		[[ $line =~ ^\ *[0-9]+/[0-9]+\ Test\ +#[0-9]+:\ ([^ ]+)\ \.*\ *(.*[^ ])\ +[0-9.]+\ sec$ ]] || continue
+		# "N/T Test #N: NAME .....   RESULT   0.01 sec"; a parameterized
+		# case's NAME holds spaces ("Suite.Case/Wide  # GetParam() = 0").
+		[[ $line =~ ^\ *[0-9]+/[0-9]+\ Test\ +#[0-9]+:\ (.*[^ ])\ +\.+\ *([^ .].*[^ ])\ +[0-9.]+\ sec$ ]] ||
+			continue
 		name=${BASH_REMATCH[1]}
 		how=${BASH_REMATCH[2]}
 		n=$((n + 1))
@@ -433,7 +436,7 @@ read_ctest() {
 ctest_skip_reason() {
 	[ -f "$1" ] || return 0
 	awk -v name="$2" '
-		/^[0-9]+\/[0-9]+ Testing: / { inside = ($3 == name); next }
+		/^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); inside = ($0 == name); next }
 		inside && want && NF { print; exit }
 		inside && /: Skipped$/ { want = 1 }' "$1"
 }
