@@ -9,7 +9,8 @@ const assert = require('node:assert/strict');
 const { rendererFits, CONFIGS } = require('../web/driver');
 
 const SWIFTSHADER = 'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)';
-const ANGLE_LLVMPIPE = 'ANGLE (Mesa, llvmpipe (LLVM 15.0.6, 256 bits), OpenGL 4.5 (Core Profile) Mesa 22.3.6)';
+/* as the three configurations named them in a run here */
+const ANGLE_LLVMPIPE = 'ANGLE (Mesa/X.org, llvmpipe (LLVM 15.0.6 256 bits), OpenGL 4.5)';
 const FIREFOX_LLVMPIPE = 'llvmpipe (LLVM 15.0.6, 256 bits)';
 
 /* [configuration, renderer, fits] */
