@@ -1,30 +1,12 @@
 /*
- * lines.cpp: writeLine, the one writer of the program's console lines.  See
- * edit.h.
+ * lines_posix.cpp: writeLine straight to descriptor 1, on POSIX systems and
+ * in a web page (whose descriptor 1 is the page's output).  See platform.h.
  */
-#include "edit.h"
-
-#include <cstdio>
-#include <string>
-
-#if defined(_WIN32)
-
-/* Through the C runtime, whose text mode ends each line in CR LF as Windows
- * programs do.  A write there blocks until it is done, so nothing is waited
- * for here; a failed one leaves the stream's error flag set, which would
- * make every later line fail too, so it is cleared. */
-void writeLine(const char *text)
-{
-	std::fputs(text, stdout);
-	std::fputc('\n', stdout);
-	std::fflush(stdout);
-	std::clearerr(stdout);
-}
-
-#else
+#include "platform.h"
 
 #include <cerrno>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
 /* Blocks until descriptor fd takes data again, as a blocking write would.
@@ -68,5 +50,3 @@ void writeLine(const char *text)
 		return; /* failed for good (closed pipe, full disk): the rest is lost */
 	}
 }
-
-#endif
