@@ -4,20 +4,29 @@
 #include "app.h"
 
 #include "edit.h"
+#include "graphics.h"
 #include "platform.h"
-
-#if defined(__APPLE__)
-#include <GLUT/glut.h> /* the GLUT framework: GLUT, OpenGL and GLU */
-#include <OpenGL/glu.h>
-#else
-#include <GL/glu.h>
-#include <GL/glut.h>
-#endif
 
 #include <cstdio>
 #include <string>
 
 /* ---- window and callbacks ----------------------------------------------- */
+
+/* A fresh GL context in place of a lost one (watchContext): the state init
+ * and the last reshape set, then a full redraw of the scene, which lives
+ * outside GL. */
+static void restoreDrawing()
+{
+	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	if (viewportValid) {
+		int width, height;
+		viewSize(&width, &height);
+		setPixelView(width, height);
+	}
+	glutPostRedisplay();
+}
 
 void init()
 {
@@ -26,6 +35,7 @@ void init()
 	glutInitWindowPosition(50, 50);
 	glutCreateWindow("Orbelanza aproximante");
 	decorateWindow();
+	watchContext(restoreDrawing);
 	glutDisplayFunc(display);
 	glutReshapeFunc(reshape);
 	glutKeyboardFunc(keyboard);
@@ -71,17 +81,7 @@ void reshape(int width, int height)
 	 * from the bottom-left corner; the rest of the window stays undrawn. */
 	int drawnWidth, drawnHeight;
 	viewSize(&drawnWidth, &drawnHeight);
-#ifdef __EMSCRIPTEN__
-	/* WebGL places points differently: the same pixels need another view
-	 * (platform_web.cpp). */
 	setPixelView(drawnWidth, drawnHeight);
-#else
-	glViewport(0, 0, drawnWidth, drawnHeight);
-	glMatrixMode(GL_PROJECTION);
-	glLoadIdentity();
-	glOrtho(0.0, static_cast<double>(drawnWidth), 0.0, static_cast<double>(drawnHeight), -1.0,
-	        1.0);
-#endif
 	glutPostRedisplay();
 }
 

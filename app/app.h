@@ -3,8 +3,8 @@
  *
  *   main            answers --help and --version without a window;
  *                   otherwise prepares the process boundary (standard
- *                   descriptors, SIGPIPE, the lost-display handler; none
- *                   of it on Windows), hands the command line to GLUT,
+ *                   descriptors, SIGPIPE, the lost-display handler: the
+ *                   platform's prepareProcess), hands the command line to GLUT,
  *                   calls init and runs the GLUT main loop; everything
  *                   after that happens in callbacks on that one thread
  *   init            the 480x360 double-buffered RGB window at (50, 50)
@@ -12,7 +12,8 @@
  *                   callbacks display, reshape, keyboard, special and
  *                   mouse (in that order; mouse installs motion itself), the
  *                   clear colour, the identity model-view matrix, and the
- *                   start-up report when verbose
+ *                   start-up report when verbose; a lost GL context (a web
+ *                   page's) gets the same state again and a redisplay
  *   display         clear, draw the whole scene, present, name pending GL
  *                   errors
  *   reshape         follow the window size with a one-unit-per-pixel
@@ -43,22 +44,17 @@
  * the window system asks (display, after an expose or a reshape).
  *
  * The scene and its editing live in edit/ (edit.h), the fit in fit/, the
- * circle rasterizer in raster/.  Console output: the start-up report, a
+ * circle rasterizer in raster/, and everything that differs per system
+ * (the console writer, the present, the end, the view, GL's headers) in
+ * platform/ (platform.h), which app and edit call and which calls neither.  Console output: the start-up report, a
  * "reshape WxH" line per reshape, GL error names after a frame (all only
  * when verbose), and "Borrado el punto N" per deletion (always), each line
- * through edit's writeLine, whole and in order.
+ * through the platform's writeLine, whole and in order.
  */
 #ifndef ORBELANZA_APP_H
 #define ORBELANZA_APP_H
 
-#if defined(__APPLE__)
-#include <OpenGL/gl.h>
-#else
-#if defined(_WIN32)
-#include <windows.h> /* Windows' <GL/gl.h> needs its APIENTRY and WINGDIAPI */
-#endif
-#include <GL/gl.h>
-#endif
+#include "graphics.h"
 
 void init();
 /* Does nothing while viewportValid is false.  Otherwise clears, draws the

@@ -8,17 +8,13 @@
  * main loop.  Everything else happens in GLUT callbacks.
  */
 #include "app.h"
+#include "graphics.h"
 #include "platform.h"
-
-#if defined(__APPLE__)
-#include <GLUT/glut.h> /* the GLUT framework */
-#else
-#include <GL/glut.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #ifndef ORBELANZA_VERSION
 #error "ORBELANZA_VERSION must be defined by the build (the project's version)"
@@ -26,12 +22,10 @@
 
 /* ---- --help and --version ----------------------------------------------- */
 
-/* What GLUT takes differs: freeglut's Windows build parses the same options,
- * but only -geometry, -iconic and -gldebug do anything there (-display would
- * name a Windows display device, which only its game mode uses; -direct,
- * -indirect and -sync are X11's).  And Windows has no manual page: the zip
- * holds README.txt. */
-static const char usage[] =
+/* The usage, around the two paragraphs that differ per system (what GLUT
+ * takes, where the rest is written down: the platform's USAGE_GLUT and
+ * USAGE_MORE). */
+static const char usageKeys[] =
         "Usage: orbelanza [GLUT options]\n"
         "       orbelanza --help | --version\n"
         "\n"
@@ -42,24 +36,15 @@ static const char usage[] =
         "  left press near a point       pick it; drag to move it\n"
         "  DEL                           delete the picked point, or the last one\n"
         "  ESC (no modifier), Alt+F4     quit\n"
-        "\n"
-#ifdef _WIN32
-        "Every other argument goes to GLUT, which takes -geometry WxH+X+Y (without\n"
-        "effect: the window is always 480x360 at 50,50), -iconic and -gldebug; the\n"
-        "program ignores the rest.\n"
-#else
-        "Every other argument goes to GLUT, which takes -display NAME, -geometry\n"
-        "WxH+X+Y (without effect: the window is always 480x360 at 50,50), -direct,\n"
-        "-indirect, -iconic, -gldebug and -sync; the program ignores the rest.\n"
-#endif
-        "  --help       print this text and exit\n"
-        "  --version    print the name and version and exit\n"
-        "\n"
-#ifdef _WIN32
-        "README.txt, next to orbelanza.exe in its zip, says it all.\n";
-#else
-        "The manual page says it all: man orbelanza\n";
-#endif
+        "\n";
+static const char usageOptions[] = "  --help       print this text and exit\n"
+                                   "  --version    print the name and version and exit\n"
+                                   "\n";
+
+static std::string usage()
+{
+	return std::string(usageKeys) + USAGE_GLUT + usageOptions + USAGE_MORE;
+}
 
 /* Writes text to standard output and flushes it.  A write that fails (a
  * full disk, a closed or read-only descriptor) is reported on standard
@@ -83,13 +68,13 @@ static bool answer(const char *text)
 static bool answerInformationalOption(int argc, char **argv, int *status)
 {
 	for (int i = 1; i < argc; i++) {
-		const char *text = nullptr;
+		std::string text;
 		if (std::strcmp(argv[i], "--help") == 0)
-			text = usage;
+			text = usage();
 		else if (std::strcmp(argv[i], "--version") == 0)
 			text = "orbelanza " ORBELANZA_VERSION "\n";
-		if (text) {
-			*status = answer(text) ? 0 : 1;
+		if (!text.empty()) {
+			*status = answer(text.c_str()) ? 0 : 1;
 			return true;
 		}
 	}

@@ -1,6 +1,6 @@
 /*
  * The scene the edit-cycle benchmarks drag, on the desktop
- * (bench/edit_cycle_bench.cpp) and in the browser (web/bench/), so that
+ * (bench/edit_cycle_bench.cpp) and in the browser (bench/web/), so that
  * both time the same step.  Header only; needs edit.h's scene state.
  */
 #ifndef ORBELANZA_ARC_POINTS_H

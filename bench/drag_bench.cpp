@@ -59,6 +59,7 @@
 #include "bench_window.h"
 #include "edit.h"
 #include "gl_switch.h"
+#include "platform.h"
 #include "scene_picture.h"
 
 #include <GL/freeglut.h>

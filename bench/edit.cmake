@@ -23,7 +23,7 @@ target_link_libraries(bench_drag PRIVATE edit raster fit gltest benchmark::bench
 if(ORBELANZA_TESTS AND TARGET tests_edit)
   add_test(NAME BenchDrag.SwitchSelfCheck
            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DBENCH=$<TARGET_FILE:bench_drag>
-                   "-DLIBS=$<TARGET_FILE:edit> $<TARGET_FILE:raster> $<TARGET_FILE:fit>"
+                   "-DLIBS=$<TARGET_FILE:edit> $<TARGET_FILE:platform> $<TARGET_FILE:raster> $<TARGET_FILE:fit>"
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/gl_switch_check.cmake)
   set_tests_properties(BenchDrag.SwitchSelfCheck PROPERTIES LABELS edit RUN_SERIAL TRUE
                        TIMEOUT 600)

@@ -24,6 +24,10 @@ static struct {
 	void (*rasterPos2i)(GLint, GLint);
 	void (*copyPixels)(GLint, GLint, GLsizei, GLsizei, GLenum);
 	void (*flush)();
+	void (*viewport)(GLint, GLint, GLsizei, GLsizei);
+	void (*matrixMode)(GLenum);
+	void (*loadIdentity)();
+	void (*ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
 } realGL;
 
 static bool passGL()
@@ -48,6 +52,13 @@ __attribute__((visibility("hidden"))) void switchedRasterPos2i(GLint x,
 __attribute__((visibility("hidden"))) void
 switchedCopyPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum type) __asm__("glCopyPixels");
 __attribute__((visibility("hidden"))) void switchedFlush() __asm__("glFlush");
+__attribute__((visibility("hidden"))) void switchedViewport(GLint x, GLint y, GLsizei w,
+                                                            GLsizei h) __asm__("glViewport");
+__attribute__((visibility("hidden"))) void switchedMatrixMode(GLenum mode) __asm__("glMatrixMode");
+__attribute__((visibility("hidden"))) void switchedLoadIdentity() __asm__("glLoadIdentity");
+__attribute__((visibility("hidden"))) void switchedOrtho(GLdouble l, GLdouble r, GLdouble b,
+                                                         GLdouble t, GLdouble n,
+                                                         GLdouble f) __asm__("glOrtho");
 }
 
 void switchedBegin(GLenum mode)
@@ -104,6 +115,30 @@ void switchedFlush()
 		realGL.flush();
 }
 
+void switchedViewport(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+	if (passGL())
+		realGL.viewport(x, y, w, h);
+}
+
+void switchedMatrixMode(GLenum mode)
+{
+	if (passGL())
+		realGL.matrixMode(mode);
+}
+
+void switchedLoadIdentity()
+{
+	if (passGL())
+		realGL.loadIdentity();
+}
+
+void switchedOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+	if (passGL())
+		realGL.ortho(l, r, b, t, n, f);
+}
+
 static void *lookUp(const char *name)
 {
 	void *f = dlsym(RTLD_NEXT, name);
@@ -126,4 +161,10 @@ void resolveGL()
 	realGL.copyPixels = reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei, GLenum)>(
 	        lookUp("glCopyPixels"));
 	realGL.flush = reinterpret_cast<void (*)()>(lookUp("glFlush"));
+	realGL.viewport =
+	        reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei)>(lookUp("glViewport"));
+	realGL.matrixMode = reinterpret_cast<void (*)(GLenum)>(lookUp("glMatrixMode"));
+	realGL.loadIdentity = reinterpret_cast<void (*)()>(lookUp("glLoadIdentity"));
+	realGL.ortho = reinterpret_cast<void (*)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble,
+	                                         GLdouble)>(lookUp("glOrtho"));
 }

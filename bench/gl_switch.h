@@ -3,11 +3,16 @@
  * a benchmark can time one step with GL and without it, and tell the
  * program's own work from GL's.
  *
- * The switched entry points: every GL function that the edit, raster and
- * fit libraries import, but glGetIntegerv.
+ * The switched entry points: every GL function that the edit, platform,
+ * raster and fit libraries import, but glGetIntegerv (and GLX's window
+ * look-ups, which draw nothing).
  *
  *     glBegin  glEnd  glVertex2i  glColor4fv  glPointSize    drawing
  *     glDrawBuffer  glRasterPos2i  glCopyPixels  glFlush     presentFrame
+ *                                                  (the platform's showFrame)
+ *     glViewport  glMatrixMode  glLoadIdentity  glOrtho    the view
+ *                                                  (setPixelView; no drag
+ *                                                  step calls it)
  *
  * glGetIntegerv stays libGL's: it is the one query (the largest viewport,
  * asked once), and a dropped query would leave the scene without its limit.

@@ -1,6 +1,6 @@
 # The drag benchmark's self-check, run by CTest (bench/edit.cmake):
 #
-#   cmake -DNM=nm -DBENCH=bench_drag -DLIBS="edit.a raster.a fit.a" -P gl_switch_check.cmake
+#   cmake -DNM=nm -DBENCH=bench_drag -DLIBS="edit.a platform.a raster.a fit.a" -P gl_switch_check.cmake
 #
 # First the list of gl_switch.h: the GL functions the product libraries
 # import must be the ones bench_drag switches (its own local definitions),
@@ -20,6 +20,8 @@ string(REGEX MATCHALL " U gl[A-Z][A-Za-z0-9_]*" imports "${undefined}")
 string(REGEX REPLACE " U " "" imports "${imports}")
 list(REMOVE_DUPLICATES imports)
 list(REMOVE_ITEM imports glGetIntegerv) # the one query, left to libGL
+# GLX's window look-ups (the platform's decorateWindow) draw nothing.
+list(FILTER imports EXCLUDE REGEX "^glX")
 list(SORT imports)
 string(REGEX MATCHALL " t gl[A-Z][A-Za-z0-9_]*" switched "${defined}")
 string(REGEX REPLACE " t " "" switched "${switched}")

@@ -130,13 +130,13 @@ void drawScene(bool erase);
  * buffer undefined or holding an older frame).  The back buffer is copied to
  * the front instead of swapped.  Changes no matrix, colour or point size.
  *
+ * The system's part is the platform's showFrame, over the drawn part
+ * (viewSize): a copy on the desktops, a flush in a web page, which keeps its
+ * one drawing buffer between frames.
+ *
  * Its GL calls are in the list of bench/gl_switch.h (the drag benchmark
  * times them apart): a GL function it starts to call goes there too, or
- * the benchmark's self-check in the test suite fails.
- *
- * (In a web page there is one drawing buffer, kept between frames, and the
- * present is only a flush.) */
-
+ * the benchmark's self-check in the test suite fails. */
 void presentFrame();
 
 /* ---- the edit cycle ---------------------------------------------------- */
@@ -173,25 +173,14 @@ void motion(int x, int y);
  * nothing.  Every other key does nothing. */
 void keyboard(unsigned char key, int x, int y);
 /* Alt+F4, with no other modifier, ends the process (exit 0); every other
- * special key does nothing.  (In a web page DEL arrives here, as special key
- * 111, and is handed to keyboard.) */
+ * special key does nothing.  (Where the system reports DEL as a special key,
+ * a web page's GLUT, it arrives here and is handed to keyboard:
+ * isDeleteSpecialKey, platform.h.) */
 void special(int key, int x, int y);
 
 /* ---- console lines ------------------------------------------------------ */
 
-/* Writes text and a newline to standard output as one line: every line the
- * running program prints goes through here (app's reports too; --help and
- * --version, answered before, are main's), so that each one is written
- * whole and in order.  A line that the descriptor cannot take at
- * once (a full pipe set non-blocking) is waited for, as a blocking write
- * would be: the program waits with it.  A line that fails for good (a
- * closed pipe, a full disk) is lost, and the next line is tried afresh.  On
- * Windows it goes through the C runtime's stdout in text mode (CR LF). */
-void writeLine(const char *text);
-/* Where writeLine's lines go instead of standard output, when set (null,
- * the default, is standard output).  For a caller that runs the edit cycle
- * for itself and wants its own output clean of the program's lines: the
- * drag benchmark, which deletes a point after every timed click. */
-extern void (*lineSink)(const char *text);
+/* Every line (the deletion line here, app's reports) goes through the
+ * platform's writeLine (platform.h), whole and in order. */
 
 #endif

@@ -3,21 +3,12 @@
  * change to the points goes through editCycle (scene.cpp).  See edit.h.
  */
 #include "edit.h"
-
-#if defined(__APPLE__)
-#include <GLUT/glut.h> /* the GLUT framework: GLUT, OpenGL and GLU */
-#else
-#include <GL/glut.h>
-#endif
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
+#include "graphics.h"
+#include "platform.h"
 
 #include <cassert>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 enum { KEY_ESC = 27, KEY_DEL = 127 };
 
@@ -110,20 +101,6 @@ void motion(int x, int y)
 
 /* ---- keyboard ----------------------------------------------------------- */
 
-/* ESC and Alt+F4: the process ends with status 0. */
-static void endProgram()
-{
-#ifdef __EMSCRIPTEN__
-	/* In a web page the runtime stays alive after main for the callbacks,
-	 * so exit() there would only unwind this callback and the program would
-	 * go on taking input.  The forced exit ends the runtime: GLUT removes
-	 * its listeners, and the page learns the status. */
-	emscripten_force_exit(0);
-#else
-	exit(0);
-#endif
-}
-
 /* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
 static short readModifiers()
 {
@@ -151,17 +128,12 @@ void keyboard(unsigned char key, int, int)
 
 void special(int key, int x, int y)
 {
-#ifdef __EMSCRIPTEN__
-	/* Emscripten's GLUT (3.1.6) reports DEL, and the keypad's Delete with
-	 * it, as special key 111, never as the character 127: the same
-	 * command. */
-	if (key == 111) {
+	/* DEL, where the system reports it as a special key: the same command
+	 * as the character. */
+	if (isDeleteSpecialKey(key)) {
 		keyboard(KEY_DEL, x, y);
 		return;
 	}
-#else
-	(void)x, (void)y;
-#endif
 	if (key == GLUT_KEY_F4 && readModifiers() == GLUT_ACTIVE_ALT)
 		endProgram();
 }

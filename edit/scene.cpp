@@ -5,16 +5,9 @@
 #include "edit.h"
 
 #include "fit.h"
+#include "graphics.h"
+#include "platform.h"
 #include "raster.h"
-
-#if defined(__APPLE__)
-#include <OpenGL/gl.h>
-#else
-#if defined(_WIN32)
-#include <windows.h> /* Windows' <GL/gl.h> needs its APIENTRY and WINGDIAPI */
-#endif
-#include <GL/gl.h>
-#endif
 
 #include <cassert>
 #include <cmath>
@@ -98,27 +91,12 @@ void drawScene(bool erase)
 	drawCircleClipped(cx, cy, r, drawnClip);
 }
 
+/* Only the drawn part is shown: past it GL draws nothing (viewSize). */
 void presentFrame()
 {
-#ifdef __EMSCRIPTEN__
-	/* In a web page there is one drawing buffer, kept between frames (the
-	 * build asks WebGL to preserve it), and the browser shows it after each
-	 * callback: what was drawn is already the picture, and it stays for the
-	 * next edit.  A flush is all a present is.  (GL's emulation there has no
-	 * front buffer to copy to: glDrawBuffer throws.) */
-	glFlush();
-#else
-	/* Copy, do not swap (edit.h says why).  Raster position (0, 0) is the
-	 * bottom-left pixel under the one-unit-per-pixel projection, exactly.
-	 * Only the drawn part is copied: past it GL draws nothing (viewSize). */
 	int width, height;
 	viewSize(&width, &height);
-	glDrawBuffer(GL_FRONT);
-	glRasterPos2i(0, 0);
-	glCopyPixels(0, 0, width, height, GL_COLOR);
-	glDrawBuffer(GL_BACK);
-	glFlush();
-#endif
+	showFrame(width, height);
 }
 
 /* ---- the edit cycle ----------------------------------------------------- */

@@ -12,14 +12,7 @@
  */
 #include "raster.h"
 
-#if defined(__APPLE__)
-#include <OpenGL/gl.h>
-#else
-#if defined(_WIN32)
-#include <windows.h> /* Windows' <GL/gl.h> needs its APIENTRY and WINGDIAPI */
-#endif
-#include <GL/gl.h>
-#endif
+#include "graphics.h"
 
 #include <cmath>
 #include <cstdint>

@@ -9,4 +9,4 @@ target_compile_definitions(command_line_test PRIVATE ORBELANZA_VERSION="${PROJEC
 orbelanza_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/release/desktop_test.cpp
                LIBS PNG::PNG testchild)
 target_compile_definitions(desktop_test PRIVATE ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-target_include_directories(desktop_test PRIVATE ${PROJECT_SOURCE_DIR}/app) # window_icon.h
+target_include_directories(desktop_test PRIVATE ${PROJECT_SOURCE_DIR}/platform) # window_icon.h

@@ -2,7 +2,7 @@
 # a recording stand-in for the GL underneath: which runs it draws, in which
 # order, where it draws them, and GL's error rules.  Its pixels in real
 # browsers are the web tests' business (tests/web/) and the benchmark's
-# (web/bench/).
+# (bench/web/).
 # The layer's entry points are plain C functions; Windows' and macOS' GL
 # headers declare them otherwise (WINGDIAPI, APIENTRY; no GL/gl.h), and
 # the layer never runs there.

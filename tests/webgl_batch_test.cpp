@@ -1,7 +1,8 @@
 /*
  * The GL batching layer of the web build (web/gl/gl_batch.cpp), over a
- * stand-in for Emscripten's functions underneath (the real* functions of
- * gl_real.js, here recording every call into a log).  What is checked is
+ * stand-in for Emscripten's functions underneath (its emscripten_gl*
+ * copies and gl_real.js's current* look-ups, here recording every call
+ * into a log).  What is checked is
  * what the pixels depend on: every vertex drawn once, in the order it came,
  * with the colour and point size current when it came, and drawn before any
  * call that clears, reads or changes the view; and GL's error rules.
@@ -30,82 +31,109 @@ static void log(const char *format, double a = 0, double b = 0, double c = 0, do
 }
 
 extern "C" {
-void realBegin(GLenum mode)
+void emscripten_glBegin(GLenum mode)
 {
 	log("begin %g", mode);
 }
-void realEnd()
+void emscripten_glEnd()
 {
 	log("end");
 }
-void realVertex2i(GLint x, GLint y)
+void emscripten_glVertex2i(GLint x, GLint y)
 {
 	log("vertex %g,%g", x, y);
 }
-void realColor4fv(const GLfloat *v)
+void emscripten_glColor4fv(const GLfloat *v)
 {
 	for (int i = 0; i < 4; i++)
 		belowColor[i] = v[i];
 }
-void realPointSize(GLfloat size)
+void emscripten_glPointSize(GLfloat size)
 {
 	belowSize = size;
 }
-void realClear(GLbitfield)
+void emscripten_glClear(GLbitfield)
 {
 	log("clear");
 }
-void realClearColor(GLclampf, GLclampf, GLclampf, GLclampf)
+void emscripten_glClearColor(GLclampf, GLclampf, GLclampf, GLclampf)
 {
 	log("clearColor");
 }
-void realViewport(GLint, GLint, GLsizei, GLsizei)
+void emscripten_glViewport(GLint, GLint, GLsizei, GLsizei)
 {
 	log("viewport");
 }
-void realMatrixMode(GLenum)
+void emscripten_glMatrixMode(GLenum)
 {
 	log("matrixMode");
 }
-void realLoadIdentity()
+void emscripten_glLoadIdentity()
 {
 	log("loadIdentity");
 }
-void realOrtho(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble)
+void emscripten_glOrtho(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble)
 {
 	log("ortho");
 }
-void realFlush()
+void emscripten_glFlush()
 {
 	log("flush");
 }
-void realFinish()
+void emscripten_glFinish()
 {
 	log("finish");
 }
-void realReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *)
+void emscripten_glReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *)
 {
 	log("readPixels");
 }
-GLenum realGetError()
+GLenum emscripten_glGetError()
 {
 	GLenum code = belowError;
 	belowError = GL_NO_ERROR;
 	return code;
 }
-void realGetIntegerv(GLenum, GLint *value)
+void currentGetIntegerv(GLenum, GLint *value)
 {
 	*value = 7;
 	log("getIntegerv size %g", belowSize);
 }
-const GLubyte *realGetString(GLenum)
+const GLubyte *currentGetString(GLenum)
 {
 	log("getString");
 	return reinterpret_cast<const GLubyte *>("stand-in");
 }
-/* One run: its colour's red, its size, then its vertices. */
-void realDrawPoints(const GLfloat *xy, GLsizei count)
+/* One run, drawn from the vertex array: its colour's red, its size, then
+ * its vertices.  The array must be on, and the layer's pointer set, for the
+ * draw; it is off again after each run. */
+static const GLfloat *arrayPointer = nullptr;
+static bool arrayOn = false;
+void emscripten_glVertexPointer(GLint size, GLenum type, GLsizei stride, const void *pointer)
 {
+	EXPECT_EQ(size, 2);
+	EXPECT_EQ(type, static_cast<GLenum>(GL_FLOAT));
+	EXPECT_EQ(stride, 0);
+	arrayPointer = static_cast<const GLfloat *>(pointer);
+}
+void emscripten_glEnableClientState(GLenum array)
+{
+	EXPECT_EQ(array, static_cast<GLenum>(GL_VERTEX_ARRAY));
+	arrayOn = true;
+}
+void emscripten_glDisableClientState(GLenum array)
+{
+	EXPECT_EQ(array, static_cast<GLenum>(GL_VERTEX_ARRAY));
+	arrayOn = false;
+}
+void emscripten_glDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+	EXPECT_EQ(mode, static_cast<GLenum>(GL_POINTS));
+	EXPECT_EQ(first, 0);
+	EXPECT_TRUE(arrayOn && arrayPointer) << "a draw from no vertex array";
+	if (!arrayOn || !arrayPointer)
+		return;
+	const GLfloat *xy = arrayPointer;
 	std::string line;
 	char part[64];
 	std::snprintf(part, sizeof part, "points r=%g size=%g:", belowColor[0], belowSize);

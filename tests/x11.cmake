@@ -24,7 +24,7 @@ orbelanza_test(x11_window_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/window_test.cpp L
 target_compile_definitions(x11_window_test PRIVATE REPORT_PROBE="$<TARGET_FILE:report_probe>"
                            ORBELANZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The window's icon as the program carries it, to compare with what xprop shows.
-target_include_directories(x11_window_test PRIVATE ${PROJECT_SOURCE_DIR}/app)
+target_include_directories(x11_window_test PRIVATE ${PROJECT_SOURCE_DIR}/platform)
 add_dependencies(x11_window_test report_probe)
 orbelanza_test(x11_mouse_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/mouse_test.cpp LIBS x11session)
 orbelanza_test(x11_keyboard_test ${CMAKE_CURRENT_SOURCE_DIR}/x11/keyboard_test.cpp LIBS x11session)

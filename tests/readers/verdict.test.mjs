@@ -1,11 +1,11 @@
 /*
- * The browser benchmark's verdict (web/bench/verdict.mjs) on made-up page
+ * The browser benchmark's verdict (bench/web/verdict.mjs) on made-up page
  * results: a run passes only with both pages ended, on the renderer asked
  * for, with the same figures.
  */
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { benchProblems } from '../../web/bench/verdict.mjs';
+import { benchProblems } from '../../bench/web/verdict.mjs';
 
 const SWIFTSHADER = 'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)';
 const LLVMPIPE = 'ANGLE (Mesa, llvmpipe (LLVM 15.0.6, 256 bits), OpenGL 4.5)';

@@ -3,7 +3,7 @@
  * scripts/icon draws from the program's colours now (a change of colour in
  * edit/scene.cpp, or of the script, that leaves them stale fails here: run
  * scripts/icon), the two forms the program carries (the Windows .ico and
- * the X11 icon's pixels in app/window_icon.h) must be that PNG, and the
+ * the X11 icon's pixels in platform/window_icon.h) must be that PNG, and the
  * entry must pass desktop-file-validate without a word and name the program
  * and the icon that are installed.
  */
@@ -126,7 +126,7 @@ TEST(ReleaseDesktop, CommittedIconsAreTheScriptsOutput)
 
 /* The program reads no files, so it carries the icon: orbelanza.exe as the
  * resource windres makes of desktop/orbelanza.ico, the X11 build as the
- * pixels of app/window_icon.h.  Both must be the committed PNG: the .ico
+ * pixels of platform/window_icon.h.  Both must be the committed PNG: the .ico
  * its one-image header and the PNG's bytes, the header every pixel as
  * 0xAARRGGBB, top row first. */
 TEST(ReleaseDesktop, CarriedIconsAreTheCommittedPng)
@@ -159,7 +159,7 @@ TEST(ReleaseDesktop, CarriedIconsAreTheCommittedPng)
 		                    static_cast<unsigned int>(p[1]) << 8 | p[2];
 		differ += windowIcon[i] != argb;
 	}
-	EXPECT_EQ(differ, 0) << "app/window_icon.h is stale: run scripts/icon";
+	EXPECT_EQ(differ, 0) << "platform/window_icon.h is stale: run scripts/icon";
 }
 
 /* desktop-file-validate says nothing about the entry; it starts the

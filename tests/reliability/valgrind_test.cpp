@@ -124,9 +124,9 @@ static bool allocatedByProgram(const std::string &record)
 			                 line.find("memalign") != std::string::npos;
 			continue;
 		}
-		static const char *const own[] = {"app.cpp",   "main.cpp",  "platform_posix.cpp",
-		                                  "scene.cpp", "input.cpp", "raster.cpp",
-		                                  "fit.cpp"};
+		static const char *const own[] = {"app.cpp",     "main.cpp",        "posix.cpp",
+		                                  "desktop.cpp", "lines_posix.cpp", "scene.cpp",
+		                                  "input.cpp",   "raster.cpp",      "fit.cpp"};
 		if (line.find("(in " + programPath() + ")") != std::string::npos)
 			return true;
 		for (const char *file : own)

@@ -73,7 +73,7 @@ static std::string valueOf(const std::string &text, const std::string &key)
 /* As xprop shows them to a desktop: WM_CLASS is the program's name and the
  * desktop entry's StartupWMClass, so the window is matched to
  * orbelanza.desktop; _NET_WM_ICON is 48x48 and every pixel is the icon's
- * (app/window_icon.h, itself checked against desktop/orbelanza.png). */
+ * (platform/window_icon.h, itself checked against desktop/orbelanza.png). */
 TEST_F(X11Window, ClassHintAndIconAreTheDesktopEntrys)
 {
 	if (!exitedWith(runCommand(&server, {"sh", "-c", "command -v xprop >/dev/null"}), 0))

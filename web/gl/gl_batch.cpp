@@ -9,27 +9,34 @@
 #include <cassert>
 #include <cstring>
 
-/* Emscripten's own implementations (gl_real.js), called underneath. */
+/* Underneath: Emscripten's own GL functions, which it also exports under
+ * the prefix emscripten_ so that a program that defines the gl names
+ * itself, as this layer does, still reaches them.  The emulation replaces
+ * two of them when the context is made (gl_real.js): those are looked up at
+ * each call. */
 extern "C" {
-void realBegin(GLenum mode);
-void realEnd();
-void realVertex2i(GLint x, GLint y);
-void realColor4fv(const GLfloat *v);
-void realPointSize(GLfloat size);
-void realClear(GLbitfield mask);
-void realClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a);
-void realViewport(GLint x, GLint y, GLsizei width, GLsizei height);
-void realMatrixMode(GLenum mode);
-void realLoadIdentity();
-void realOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f);
-void realFlush();
-void realFinish();
-void realReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
-                    void *pixels);
-GLenum realGetError();
-void realGetIntegerv(GLenum name, GLint *value);
-const GLubyte *realGetString(GLenum name);
-void realDrawPoints(const GLfloat *xy, GLsizei count);
+void emscripten_glBegin(GLenum mode);
+void emscripten_glEnd();
+void emscripten_glVertex2i(GLint x, GLint y);
+void emscripten_glColor4fv(const GLfloat *v);
+void emscripten_glPointSize(GLfloat size);
+void emscripten_glClear(GLbitfield mask);
+void emscripten_glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a);
+void emscripten_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void emscripten_glMatrixMode(GLenum mode);
+void emscripten_glLoadIdentity();
+void emscripten_glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f);
+void emscripten_glFlush();
+void emscripten_glFinish();
+void emscripten_glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
+                             void *pixels);
+GLenum emscripten_glGetError();
+void emscripten_glVertexPointer(GLint size, GLenum type, GLsizei stride, const void *pointer);
+void emscripten_glEnableClientState(GLenum array);
+void emscripten_glDisableClientState(GLenum array);
+void emscripten_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+void currentGetIntegerv(GLenum name, GLint *value);
+const GLubyte *currentGetString(GLenum name);
 }
 
 /* ---- state ---------------------------------------------------------------- */
@@ -41,7 +48,7 @@ static GLfloat runColor[4] = {1, 1, 1, 1};          /* colour of the pending run
 static GLfloat runSize = 1;                         /* point size of the pending run */
 static GLfloat run[2 * RUN_CAPACITY];               /* pending run: x0, y0, x1, y1, ... */
 static int runCount = 0;                            /* vertices in run */
-static GLenum pending = GL_NO_ERROR;                /* the layer's pending error */
+static GLenum pendingError = GL_NO_ERROR;           /* the layer's pending error */
 
 /* ---- errors --------------------------------------------------------------- */
 
@@ -49,15 +56,15 @@ static GLenum pending = GL_NO_ERROR;                /* the layer's pending error
  * wins, as in a GL with one error flag. */
 static void recordError(GLenum code)
 {
-	if (pending != GL_NO_ERROR)
+	if (pendingError != GL_NO_ERROR)
 		return;
-	GLenum below = realGetError();
-	pending = below != GL_NO_ERROR ? below : code;
+	GLenum below = emscripten_glGetError();
+	pendingError = below != GL_NO_ERROR ? below : code;
 }
 
 /* True (and GL_INVALID_OPERATION recorded) inside glBegin .. glEnd, where
  * the caller is not allowed. */
-static bool insidePair()
+static bool refuseInsidePair()
 {
 	if (pair == OUTSIDE)
 		return false;
@@ -78,9 +85,14 @@ static void drawRun()
 	assert(runCount >= 0 && runCount <= RUN_CAPACITY);
 	if (runCount == 0)
 		return;
-	realColor4fv(runColor);
-	realPointSize(runSize);
-	realDrawPoints(run, runCount);
+	emscripten_glColor4fv(runColor);
+	emscripten_glPointSize(runSize);
+	/* From a client-side vertex array, which the emulation copies at the
+	 * draw. */
+	emscripten_glVertexPointer(2, GL_FLOAT, 0, run);
+	emscripten_glEnableClientState(GL_VERTEX_ARRAY);
+	emscripten_glDrawArrays(GL_POINTS, 0, runCount);
+	emscripten_glDisableClientState(GL_VERTEX_ARRAY);
 	runCount = 0;
 }
 
@@ -88,27 +100,27 @@ static void drawRun()
  * size: before a call passed through that uses them.  Told every time
  * rather than tracked: the GL underneath starts afresh when a lost context
  * comes back. */
-static void settleWithState()
+static void drawRunAndSyncState()
 {
 	drawRun();
-	realColor4fv(color);
-	realPointSize(size);
+	emscripten_glColor4fv(color);
+	emscripten_glPointSize(size);
 }
 
 /* ---- primitives ----------------------------------------------------------- */
 
 extern "C" void glBegin(GLenum mode)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	if (mode == GL_POINTS) {
 		pair = INSIDE_POINTS;
 		return;
 	}
 	/* Only points are batched; anything else goes through as it came. */
-	settleWithState();
+	drawRunAndSyncState();
 	pair = INSIDE_OTHER;
-	realBegin(mode);
+	emscripten_glBegin(mode);
 }
 
 extern "C" void glEnd()
@@ -118,14 +130,14 @@ extern "C" void glEnd()
 		return;
 	}
 	if (pair == INSIDE_OTHER)
-		realEnd();
+		emscripten_glEnd();
 	pair = OUTSIDE;
 }
 
 extern "C" void glVertex2i(GLint x, GLint y)
 {
 	if (pair == INSIDE_OTHER) {
-		realVertex2i(x, y);
+		emscripten_glVertex2i(x, y);
 		return;
 	}
 	if (pair == OUTSIDE)
@@ -150,12 +162,12 @@ extern "C" void glColor4fv(const GLfloat *v)
 {
 	std::memcpy(color, v, sizeof color);
 	if (pair == INSIDE_OTHER)
-		realColor4fv(color); /* per vertex there; else told when used */
+		emscripten_glColor4fv(color); /* per vertex there; else told when used */
 }
 
 extern "C" void glPointSize(GLfloat s)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	if (!(s > 0)) {
 		recordError(GL_INVALID_VALUE);
@@ -168,103 +180,103 @@ extern "C" void glPointSize(GLfloat s)
 
 extern "C" void glClear(GLbitfield mask)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	drawRun();
-	realClear(mask);
+	emscripten_glClear(mask);
 }
 
 extern "C" void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
-	realClearColor(r, g, b, a); /* changes nothing a pending run draws */
+	emscripten_glClearColor(r, g, b, a); /* changes nothing a pending run draws */
 }
 
 extern "C" void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	drawRun();
-	realViewport(x, y, width, height);
+	emscripten_glViewport(x, y, width, height);
 }
 
 extern "C" void glMatrixMode(GLenum mode)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
-	realMatrixMode(mode); /* which matrix is current changes no vertex */
+	emscripten_glMatrixMode(mode); /* which matrix is current changes no vertex */
 }
 
 extern "C" void glLoadIdentity()
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	drawRun();
-	realLoadIdentity();
+	emscripten_glLoadIdentity();
 }
 
 extern "C" void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	if (l == r || b == t || n == f) {
 		recordError(GL_INVALID_VALUE);
 		return;
 	}
 	drawRun();
-	realOrtho(l, r, b, t, n, f);
+	emscripten_glOrtho(l, r, b, t, n, f);
 }
 
 extern "C" void glFlush()
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	drawRun();
-	realFlush();
+	emscripten_glFlush();
 }
 
 extern "C" void glFinish()
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	drawRun();
-	realFinish();
+	emscripten_glFinish();
 }
 
 extern "C" void glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
                              void *pixels)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
 	drawRun();
-	realReadPixels(x, y, w, h, format, type, pixels);
+	emscripten_glReadPixels(x, y, w, h, format, type, pixels);
 }
 
 extern "C" GLenum glGetError()
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return GL_NO_ERROR;
 	drawRun(); /* so that the pending run's own errors are seen */
-	if (pending != GL_NO_ERROR) {
-		GLenum code = pending;
-		pending = GL_NO_ERROR;
+	if (pendingError != GL_NO_ERROR) {
+		GLenum code = pendingError;
+		pendingError = GL_NO_ERROR;
 		return code;
 	}
-	return realGetError();
+	return emscripten_glGetError();
 }
 
 extern "C" void glGetIntegerv(GLenum name, GLint *value)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return;
-	settleWithState(); /* the current colour and size are queries too */
-	realGetIntegerv(name, value);
+	drawRunAndSyncState(); /* the current colour and size are queries too */
+	currentGetIntegerv(name, value);
 }
 
 extern "C" const GLubyte *glGetString(GLenum name)
 {
-	if (insidePair())
+	if (refuseInsidePair())
 		return nullptr;
-	return realGetString(name);
+	return currentGetString(name);
 }

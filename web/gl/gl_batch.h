@@ -10,14 +10,14 @@
  * then draws four times (markers and circle, erased and drawn).  The
  * program's sources do not change: the layer defines the GL entry points
  * themselves, so app/, edit/ and raster/ call it without knowing; underneath
- * it calls Emscripten's own functions (gl_real.js), which draw the pixels
- * exactly as without the layer.
+ * it calls Emscripten's own functions by their emscripten_gl names (and two
+ * through gl_real.js), which draw the pixels exactly as without the layer.
  *
  * The calls it implements: the fifteen the program makes on the web, and
  * glFinish and glReadPixels, which whoever reads the picture back (the
  * benchmark) calls.  The build checks that the program calls no other GL
- * function (check_imports.cmake): one would reach the emulation past the
- * layer's state.
+ * function (check_imports.mjs, from the .wasm's imports): one would reach
+ * the emulation past the layer's state.
  *
  *   glBegin glEnd glVertex2i            GL_POINTS batched; any other mode is
  *                                       passed through unbatched

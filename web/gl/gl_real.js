@@ -1,59 +1,23 @@
 /*
- * gl_real.js: Emscripten's own GL functions, under gl_batch.cpp's names.
+ * gl_real.js: the two GL functions of Emscripten's that gl_batch.cpp cannot
+ * reach by their emscripten_gl names.
  *
- * gl_batch.cpp defines the GL entry points the program calls, so the
- * emulation's functions of those names are no longer the program's; these
- * wrappers reach them.  Each looks its function up when called, not when
- * defined: the emulation replaces some (glGetIntegerv, glGetString,
- * glDrawArrays) when the context is created.
+ * gl_batch.cpp defines the GL entry points the program calls, and reaches
+ * Emscripten's own underneath through the copies Emscripten exports as
+ * emscripten_glBegin, emscripten_glClear and so on.  A WebAssembly import is
+ * bound once, when the module is instantiated.  The GL emulation replaces
+ * glGetIntegerv and glGetString (both names, gl and emscripten_gl) when it is
+ * set up on a context, which is after that: an import of either would keep
+ * WebGL's own function, which answers none of the emulation's names
+ * (GL_MAX_TEXTURE_UNITS, three ARB limits) and gives GL_EXTENSIONS without
+ * the names the emulation adds (the report's extensions line).  So these
+ * two look the function up at each call.  (The emulation replaces more,
+ * glEnable, glGetBooleanv, the shader calls among them, but the layer
+ * calls none of those.)
  */
 mergeInto(LibraryManager.library, {
-  realBegin__deps: ['glBegin'],
-  realBegin: function(mode) { _glBegin(mode); },
-  realEnd__deps: ['glEnd'],
-  realEnd: function() { _glEnd(); },
-  realVertex2i__deps: ['glVertex2i'],
-  realVertex2i: function(x, y) { _glVertex2i(x, y); },
-  realColor4fv__deps: ['glColor4fv'],
-  realColor4fv: function(v) { _glColor4fv(v); },
-  realPointSize__deps: ['glPointSize'],
-  realPointSize: function(s) { _glPointSize(s); },
-  realClear__deps: ['glClear'],
-  realClear: function(mask) { _glClear(mask); },
-  realClearColor__deps: ['glClearColor'],
-  realClearColor: function(r, g, b, a) { _glClearColor(r, g, b, a); },
-  realViewport__deps: ['glViewport'],
-  realViewport: function(x, y, w, h) { _glViewport(x, y, w, h); },
-  realMatrixMode__deps: ['glMatrixMode'],
-  realMatrixMode: function(mode) { _glMatrixMode(mode); },
-  realLoadIdentity__deps: ['glLoadIdentity'],
-  realLoadIdentity: function() { _glLoadIdentity(); },
-  realOrtho__deps: ['glOrtho'],
-  realOrtho: function(l, r, b, t, n, f) { _glOrtho(l, r, b, t, n, f); },
-  realFlush__deps: ['glFlush'],
-  realFlush: function() { _glFlush(); },
-  realFinish__deps: ['glFinish'],
-  realFinish: function() { _glFinish(); },
-  realReadPixels__deps: ['glReadPixels'],
-  realReadPixels: function(x, y, w, h, format, type, pixels) {
-    _glReadPixels(x, y, w, h, format, type, pixels);
-  },
-  realGetError__deps: ['glGetError'],
-  realGetError: function() { return _glGetError(); },
-  realGetIntegerv__deps: ['glGetIntegerv'],
-  realGetIntegerv: function(name, value) { _glGetIntegerv(name, value); },
-  realGetString__deps: ['glGetString'],
-  realGetString: function(name) { return _glGetString(name); },
-
-  /* One run of points, x0, y0, x1, y1, ... as floats at xy, drawn by the
-   * emulation from a client-side vertex array (it copies them at the draw),
-   * with the colour and point size already set. */
-  realDrawPoints__deps: ['glVertexPointer', 'glEnableClientState', 'glDisableClientState',
-                         'glDrawArrays'],
-  realDrawPoints: function(xy, count) {
-    _glVertexPointer(2, 0x1406 /* GL_FLOAT */, 0, xy);
-    _glEnableClientState(0x8074 /* GL_VERTEX_ARRAY */);
-    _glDrawArrays(0 /* GL_POINTS */, 0, count);
-    _glDisableClientState(0x8074);
-  },
+  currentGetIntegerv__deps: ['glGetIntegerv'],
+  currentGetIntegerv: function(name, value) { _glGetIntegerv(name, value); },
+  currentGetString__deps: ['glGetString'],
+  currentGetString: function(name) { return _glGetString(name); },
 });

@@ -1,30 +1,29 @@
 /*
- * platform_web.cpp: the platform seam in a web page, built with Emscripten
- * (3.1.6, Debian's), whose GLUT and GL emulation run over WebGL.  See
- * platform.h.
+ * web.cpp: the platform in a web page, built with Emscripten (3.1.6,
+ * Debian's), whose GLUT and GL emulation run over WebGL.  See platform.h.
  *
  * What the page needs, and where it lives:
+ *   - a lost WebGL context survived (watchContext, here);
  *   - the view (setPixelView, here): WebGL centres a point on its vertex,
  *     desktop GL on the pixel the vertex falls in;
- *   - GLU's two strings (gluGetString, here): Emscripten's GLU has no
- *     gluGetString;
- *   - the kept drawing buffer and a present that only flushes
- *     (presentFrame, edit/scene.cpp, and -sGL_TESTING in web/CMakeLists.txt);
- *   - the end through Emscripten's forced exit (edit/input.cpp), and the
+ *   - the present (showFrame, here): only a flush, over the drawing buffer
+ *     the build asks WebGL to keep (-sGL_TESTING in web/CMakeLists.txt);
+ *   - the end through Emscripten's forced exit (endProgram, here), and the
  *     runtime kept alive for the callbacks until then (the page);
  *   - DEL, which Emscripten's GLUT reports as special key 111
- *     (edit/input.cpp);
+ *     (isDeleteSpecialKey, here);
+ *   - GLU's two strings (gluGetString, here): Emscripten's GLU has no
+ *     gluGetString;
+ *   - the console lines: descriptor 1 is the page's output
+ *     (lines_posix.cpp);
  *   - the motion callback's position (web/glut_motion.js);
  *   - the title: glutCreateWindow ignores it there, as the page has no
  *     window of its own; the page (web/index.html) shows it as its title.
  */
 #include "platform.h"
 
-#include "edit.h"
+#include "graphics.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-#include <GL/glut.h>
 #include <emscripten.h>
 
 /* ---- a lost WebGL context ------------------------------------------------ */
@@ -32,32 +31,28 @@
 /* The browser may take the GL context away (its GPU process restarting, a
  * driver reset, too many contexts) and give a fresh one back.  Everything
  * GL held is gone then: Emscripten's emulation objects, the clear colour,
- * the viewport, the picture.  Called once the context is back and
- * Emscripten's GL has been set up on it again (watchContext): the state the
- * program set itself is set again and the display callback redraws the
- * scene from the points, which live outside GL. */
-extern "C" EMSCRIPTEN_KEEPALIVE void restoreDrawing()
+ * the viewport, the picture.  What the program set itself, and the
+ * picture, are the program's to give again (the function init hands to
+ * watchContext): the scene lives outside GL. */
+static void (*restoreProgram)() = nullptr;
+
+/* Called by the page's listener once the context is back and Emscripten's
+ * GL has been set up on it again. */
+extern "C" EMSCRIPTEN_KEEPALIVE void contextRestored()
 {
-	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-	if (viewportValid) {
-		int width, height;
-		viewSize(&width, &height);
-		setPixelView(width, height);
-	}
-	glutPostRedisplay();
+	if (restoreProgram)
+		restoreProgram();
 }
 
 /* Without preventDefault on its loss the browser never gives a context
  * back.  When it does, Emscripten's GL is set up on it as glutCreateWindow
  * first did (its context attributes: the window asks for no alpha, depth,
  * stencil or multisampling), which gives its emulation new buffers and
- * shaders, and the program's own state follows (restoreDrawing).  The page
+ * shaders, and the program's own state follows (contextRestored).  The page
  * says what is happening meanwhile.  (JavaScript: clang-format would break
  * it apart.) */
 // clang-format off
-EM_JS(void, watchContext, (), {
+EM_JS(void, listenForContext, (), {
 	var canvas = Module['canvas'];
 	canvas.addEventListener('webglcontextlost', function(event) {
 		event.preventDefault();
@@ -68,22 +63,51 @@ EM_JS(void, watchContext, (), {
 		GLImmediate.lastRenderer = null;
 		var attributes = {antialias: false, depth: false, stencil: false, alpha: false};
 		if (Browser.createContext(canvas, true, true, attributes))
-			_restoreDrawing();
+			_contextRestored();
 	}, false);
 });
 // clang-format on
 
 /* A page has no descriptors to open, no signals and no window-system
  * connection to lose; Emscripten routes standard output and error to the
- * page.  What it can lose is the GL context. */
-void prepareProcess()
-{
-	watchContext();
-}
+ * page. */
+void prepareProcess() {}
 
 /* The page is the window: its <title> and (the lack of) an icon are the
  * page's own (web/index.html), so nothing is told at run time. */
 void decorateWindow() {}
+
+void watchContext(void (*restore)())
+{
+	restoreProgram = restore;
+	listenForContext();
+}
+
+/* In a web page there is one drawing buffer, kept between frames (the build
+ * asks WebGL to preserve it), and the browser shows it after each callback:
+ * what was drawn is already the picture, and it stays for the next edit.  A
+ * flush is all a present is.  (GL's emulation there has no front buffer to
+ * copy to: glDrawBuffer throws.) */
+void showFrame(int, int)
+{
+	glFlush();
+}
+
+/* In a web page the runtime stays alive after main for the callbacks, so
+ * exit() there would only unwind this callback and the program would go on
+ * taking input.  The forced exit ends the runtime: GLUT removes its
+ * listeners, and the page learns the status. */
+void endProgram()
+{
+	emscripten_force_exit(0);
+}
+
+/* Emscripten's GLUT (3.1.6) reports DEL, and the keypad's Delete with it, as
+ * special key 111, never as the character 127: the same command. */
+bool isDeleteSpecialKey(int key)
+{
+	return key == 111;
+}
 
 /* Desktop GL lights, for a point of odd size s at window position (X, Y),
  * the s x s pixels centred on pixel (floor X, floor Y): a marker at whole
@@ -140,3 +164,8 @@ const GLubyte *gluGetString(GLenum name)
 	default: return nullptr;
 	}
 }
+
+/* A page has no command line, so --help is never asked for there; should it
+ * be, the text says what holds: the page's GLUT takes no option. */
+const char USAGE_GLUT[] = "Every other argument is ignored: the web version's GLUT takes none.\n";
+const char USAGE_MORE[] = "docs/web.md, in the sources, says it all.\n";

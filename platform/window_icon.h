@@ -2,7 +2,7 @@
  * window_icon.h: desktop/orbelanza.png, 48x48, as the pixels X11's
  * _NET_WM_ICON takes: 0xAARRGGBB, not premultiplied, top row first.
  * Written by scripts/icon from that PNG; do not edit.  Included by
- * platform_posix.cpp only.
+ * posix.cpp only.
  */
 #ifndef ORBELANZA_WINDOW_ICON_H
 #define ORBELANZA_WINDOW_ICON_H

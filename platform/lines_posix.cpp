@@ -1,36 +1,12 @@
 /*
- * lines.cpp: writeLine, the one writer of the program's console lines.  See
- * edit.h.
+ * lines_posix.cpp: writeLine straight to descriptor 1, on POSIX systems and
+ * in a web page (whose descriptor 1 is the page's output).  See platform.h.
  */
-#include "edit.h"
-
-#include <cstdio>
-#include <string>
-
-void (*lineSink)(const char *text) = nullptr;
-
-#if defined(_WIN32)
-
-/* Through the C runtime, whose text mode ends each line in CR LF as Windows
- * programs do.  A write there blocks until it is done, so nothing is waited
- * for here; a failed one leaves the stream's error flag set, which would
- * make every later line fail too, so it is cleared. */
-void writeLine(const char *text)
-{
-	if (lineSink) {
-		lineSink(text);
-		return;
-	}
-	std::fputs(text, stdout);
-	std::fputc('\n', stdout);
-	std::fflush(stdout);
-	std::clearerr(stdout);
-}
-
-#else
+#include "platform.h"
 
 #include <cerrno>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
 /* Blocks until descriptor fd takes data again, as a blocking write would.
@@ -46,6 +22,9 @@ static bool waitWritable(int fd)
 			return false;
 	}
 }
+
+/* platform.h says what it is for. */
+void (*lineSink)(const char *text) = nullptr;
 
 /* Straight to descriptor 1, not through a stdio stream: a stream that met
  * one failed write keeps failing, and on EAGAIN it drops what it had not
@@ -78,5 +57,3 @@ void writeLine(const char *text)
 		return; /* failed for good (closed pipe, full disk): the rest is lost */
 	}
 }
-
-#endif

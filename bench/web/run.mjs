@@ -2,10 +2,10 @@
 /*
  * Builds and runs the browser's edit-cycle benchmark, and prints its figures.
  *
- *     node web/bench/run.mjs BUILD_DIR [--angle=swiftshader|gl]
+ *     node bench/web/run.mjs BUILD_DIR [--angle=swiftshader|gl]
  *
  * BUILD_DIR is the web build (build-web, configured by scripts/web).  The
- * benchmark's two pages (web/bench/CMakeLists.txt) are built there first,
+ * benchmark's two pages (bench/web/CMakeLists.txt) are built there first,
  * into BUILD_DIR/bench/batched (the program's GL calls through web/gl's
  * layer, as the site has them) and BUILD_DIR/bench/plain (straight to
  * Emscripten's emulation).  Both are served on 127.0.0.1 from a port the
@@ -43,7 +43,7 @@ const angleArg = args.find((a) => a.startsWith('--angle='));
 const angle = angleArg ? angleArg.slice('--angle='.length) : 'swiftshader';
 if (!buildDir || !['swiftshader', 'gl'].includes(angle) ||
     args.some((a) => a.startsWith('--') && a !== angleArg)) {
-  console.error('usage: node web/bench/run.mjs BUILD_DIR [--angle=swiftshader|gl]');
+  console.error('usage: node bench/web/run.mjs BUILD_DIR [--angle=swiftshader|gl]');
   process.exit(2);
 }
 /* SwiftShader runs headless; ANGLE on the system's GL needs a real window

@@ -1,6 +1,5 @@
 /*
- * platform_posix.cpp: the platform seam on POSIX systems, X11 and macOS.
- * See platform.h.
+ * posix.cpp: the platform on POSIX systems, X11 and macOS.  See platform.h.
  */
 #include "platform.h"
 
@@ -97,3 +96,10 @@ void decorateWindow()
 #else
 void decorateWindow() {}
 #endif
+
+/* freeglut's X11 options; macOS's GLUT framework takes the same words. */
+const char USAGE_GLUT[] =
+        "Every other argument goes to GLUT, which takes -display NAME, -geometry\n"
+        "WxH+X+Y (without effect: the window is always 480x360 at 50,50), -direct,\n"
+        "-indirect, -iconic, -gldebug and -sync; the program ignores the rest.\n";
+const char USAGE_MORE[] = "The manual page says it all: man orbelanza\n";

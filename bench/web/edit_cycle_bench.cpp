@@ -22,7 +22,7 @@
 #include "edit.h"
 #include "raster.h"
 
-#include <GL/glut.h>
+#include "graphics.h"
 #include <emscripten.h>
 
 #include <algorithm>

@@ -1,0 +1,46 @@
+/*
+ * desktop.cpp: what the desktops (POSIX and Windows) share: the present,
+ * the end, the DEL key and the view, all plain GL and the standard library.
+ * See platform.h.
+ */
+#include "platform.h"
+
+#include "graphics.h"
+
+#include <cstdlib>
+
+/* A desktop GL context lives as long as its window. */
+void watchContext(void (*)()) {}
+
+/* Copy, do not swap (platform.h says why).  Raster position (0, 0) is the
+ * bottom-left pixel under the one-unit-per-pixel projection, exactly.  Only
+ * the drawn part is copied: past it GL draws nothing. */
+void showFrame(int width, int height)
+{
+	glDrawBuffer(GL_FRONT);
+	glRasterPos2i(0, 0);
+	glCopyPixels(0, 0, width, height, GL_COLOR);
+	glDrawBuffer(GL_BACK);
+	glFlush();
+}
+
+/* Desktop GL lights, for a point at whole vertex (x, y), the pixel (x, y):
+ * the plain projection is exact. */
+void setPixelView(int width, int height)
+{
+	glViewport(0, 0, width, height);
+	glMatrixMode(GL_PROJECTION);
+	glLoadIdentity();
+	glOrtho(0.0, static_cast<double>(width), 0.0, static_cast<double>(height), -1.0, 1.0);
+}
+
+void endProgram()
+{
+	exit(0);
+}
+
+/* freeglut reports DEL as the character 127, to the keyboard callback. */
+bool isDeleteSpecialKey(int)
+{
+	return false;
+}
