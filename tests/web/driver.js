@@ -301,20 +301,14 @@ async function touchEnd(p, id) {
 
 /* The mouse moved to canvas pixel (column, row) with no button down, as
  * the browser reports it when the button went up where the page could
- * not see it: Chromium's DevTools input (a move with no button held),
- * Firefox's through a second WebDriver mouse, whose buttons are up.  The
- * driver's own mouse still counts its button as down. */
+ * not see it: Chromium's DevTools input, a move with no button held; the
+ * driver's own mouse still counts its button as down.  Firefox's driver
+ * has no such move: a second WebDriver mouse there is a pointer of its own
+ * (another pointerId), not the mouse with its button up. */
 async function moveUnpressed(p, column, row) {
+	if (p.session.config.engine !== 'chromium')
+		throw new Error(`${p.session.name}: the driver cannot move the mouse with its button up while it is down`);
 	const q = await at(p, column, row);
-	if (p.session.config.engine === 'firefox') {
-		await p.page.mainFrame().browsingContext.performActions([{
-			type: 'pointer',
-			id: 'orbelanza_unpressed_mouse',
-			parameters: { pointerType: 'mouse' },
-			actions: [{ type: 'pointerMove', x: q.x, y: q.y }],
-		}]);
-		return;
-	}
 	const cdp = await cdpSession(p);
 	await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: q.x, y: q.y, button: 'none', buttons: 0 });
 }
@@ -333,6 +327,42 @@ async function releaseInAnotherTab(p) {
 		await other.close();
 	}
 	await p.page.bringToFront();
+}
+
+/* A click with the mouse in the middle of the page's element that
+ * selector names (a button, say), with the keys of modifiers held
+ * ('Shift', ...). */
+async function clickElement(p, selector, modifiers = []) {
+	const b = await evaluate(p, (sel) => {
+		const e = document.querySelector(sel);
+		if (!e)
+			return null;
+		const r = e.getBoundingClientRect();
+		return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+	}, selector);
+	if (!b)
+		throw new Error(`the page has no ${selector}`);
+	for (const m of modifiers)
+		await p.page.keyboard.down(m);
+	await p.page.mouse.move(Math.round(b.x), Math.round(b.y));
+	await p.page.mouse.down();
+	await p.page.mouse.up();
+	for (const m of [...modifiers].reverse())
+		await p.page.keyboard.up(m);
+}
+
+/* What has the keyboard's focus: the focused element's id, or its tag
+ * name in lower case when it has none ('body'). */
+async function focused(p) {
+	return evaluate(p, () => {
+		const e = document.activeElement;
+		return e ? e.id || e.tagName.toLowerCase() : null;
+	});
+}
+
+/* The page's scroll position, { x, y } in CSS pixels. */
+async function scrollPosition(p) {
+	return evaluate(p, () => ({ x: window.scrollX, y: window.scrollY }));
 }
 
 /* The bottom-right corner of the frame, dragged by dx, dy with the mouse
@@ -483,5 +513,6 @@ async function settle(p, ms = 150) {
 module.exports = {
 	CONFIGS, launch, close, open, closePage, waitFor, canvasBox, move, down, up, click, key,
 	dragFrameCorner, pixels, screenshotCanvas, loseContext, restoreContext, output, status, title,
-	renderer, settle, touchStart, touchMove, touchEnd, moveUnpressed, releaseInAnotherTab,
+	renderer, settle, touchStart, touchMove, touchEnd, moveUnpressed, releaseInAnotherTab, clickElement,
+	focused, scrollPosition,
 };
