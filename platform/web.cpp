@@ -16,7 +16,8 @@
  *     gluGetString;
  *   - the console lines: descriptor 1 is the page's output
  *     (lines_posix.cpp);
- *   - the motion callback's position (web/glut_motion.js);
+ *   - the keyboard, the pointer and touch as a page needs them
+ *     (web/glut_input.js);
  *   - the title: glutCreateWindow ignores it there, as the page has no
  *     window of its own; the page (web/index.html) shows it as its title.
  */

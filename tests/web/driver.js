@@ -99,12 +99,15 @@ async function close(session) {
 /* One page of the session at url, waited for until loading ended (running,
  * failed or ended).  Console lines are collected.  options.scale: the
  * device pixel ratio the page is shown at (1 unless given), as a screen of
- * that density would show it. */
+ * that density would show it.  options.viewport: { width, height } in CSS
+ * pixels (1000x800 unless given).  options.touch: a touch screen's page
+ * (Chromium: a context with touch, so that the page knows touch as on a
+ * phone; Firefox's window takes WebDriver's touch actions as it is). */
 async function open(session, url, options = {}) {
 	const scale = options.scale || 1;
-	const viewport = { width: 1000, height: 800 };
+	const viewport = options.viewport || { width: 1000, height: 800 };
 	const page = session.config.engine === 'chromium'
-		? await session.browser.newPage({ viewport, deviceScaleFactor: scale })
+		? await session.browser.newPage({ viewport, deviceScaleFactor: scale, hasTouch: !!options.touch })
 		: await session.browser.newPage();
 	const console = [];
 	page.on('console', (m) => console.push(typeof m.text === 'function' ? m.text() : String(m.text)));
@@ -121,6 +124,8 @@ async function open(session, url, options = {}) {
 }
 
 async function closePage(p) {
+	if (p.cdp)
+		await p.cdp.detach().catch(() => {});
 	await p.page.close();
 }
 
@@ -225,6 +230,139 @@ async function key(p, chord) {
 	await p.page.keyboard.press(main);
 	for (const m of parts.reverse())
 		await p.page.keyboard.up(m);
+}
+
+/* ---- touch, and the input a browser rarely gets ------------------------ */
+
+/* Fingers on the screen: touchStart(p, id, column, row) puts finger id
+ * down at canvas pixel (column, row), touchMove moves it there, touchEnd
+ * lifts it.  Chromium (a page opened with options.touch): DevTools' touch
+ * input, each call with every finger still down, as a touch screen
+ * reports them; Firefox: WebDriver BiDi's touch pointers, one per finger
+ * (puppeteer's touchscreen). */
+function fingers(p) {
+	if (!p.fingers)
+		p.fingers = new Map();
+	return p.fingers;
+}
+
+async function cdpSession(p) {
+	if (!p.cdp)
+		p.cdp = await p.page.context().newCDPSession(p.page);
+	return p.cdp;
+}
+
+async function sendTouches(p, type) {
+	const cdp = await cdpSession(p);
+	const touchPoints = [...fingers(p)].map(([id, f]) => ({ id, x: f.x, y: f.y, radiusX: 1, radiusY: 1, force: 0.5 }));
+	await cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+}
+
+async function touchStart(p, id, column, row) {
+	const q = await at(p, column, row);
+	if (fingers(p).has(id))
+		throw new Error(`finger ${id} is down already`);
+	if (p.session.config.engine === 'firefox') {
+		const handle = await p.page.touchscreen.touchStart(q.x, q.y);
+		fingers(p).set(id, { ...q, handle });
+		return;
+	}
+	fingers(p).set(id, q);
+	await sendTouches(p, 'touchStart');
+}
+
+async function touchMove(p, id, column, row) {
+	const q = await at(p, column, row);
+	const f = fingers(p).get(id);
+	if (!f)
+		throw new Error(`finger ${id} is not down`);
+	f.x = q.x;
+	f.y = q.y;
+	if (p.session.config.engine === 'firefox') {
+		await f.handle.move(q.x, q.y);
+		return;
+	}
+	await sendTouches(p, 'touchMove');
+}
+
+async function touchEnd(p, id) {
+	const f = fingers(p).get(id);
+	if (!f)
+		throw new Error(`finger ${id} is not down`);
+	fingers(p).delete(id);
+	if (p.session.config.engine === 'firefox') {
+		await f.handle.end();
+		return;
+	}
+	/* DevTools takes the fingers still down, and lifts the others; with
+	 * none left, the end of the touch. */
+	await sendTouches(p, fingers(p).size ? 'touchMove' : 'touchEnd');
+}
+
+/* The mouse moved to canvas pixel (column, row) with no button down, as
+ * the browser reports it when the button went up where the page could
+ * not see it: Chromium's DevTools input, a move with no button held; the
+ * driver's own mouse still counts its button as down.  Firefox's driver
+ * has no such move: a second WebDriver mouse there is a pointer of its own
+ * (another pointerId), not the mouse with its button up. */
+async function moveUnpressed(p, column, row) {
+	if (p.session.config.engine !== 'chromium')
+		throw new Error(`${p.session.name}: the driver cannot move the mouse with its button up while it is down`);
+	const q = await at(p, column, row);
+	const cdp = await cdpSession(p);
+	await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: q.x, y: q.y, button: 'none', buttons: 0 });
+}
+
+/* Another tab opened over the page (as Ctrl+T does) and brought to the
+ * front, then the mouse's button released there, then the tab closed and
+ * the page brought back: the page never sees that release.  Chromium
+ * opens the tab as a window of its own. */
+async function releaseInAnotherTab(p) {
+	const other = await p.session.browser.newPage();
+	try {
+		await other.bringToFront();
+		await other.mouse.move(20, 20);
+		await other.mouse.up();
+	} finally {
+		await other.close();
+	}
+	await p.page.bringToFront();
+}
+
+/* A click with the mouse in the middle of the page's element that
+ * selector names (a button, say), with the keys of modifiers held
+ * ('Shift', ...). */
+async function clickElement(p, selector, modifiers = []) {
+	const b = await evaluate(p, (sel) => {
+		const e = document.querySelector(sel);
+		if (!e)
+			return null;
+		const r = e.getBoundingClientRect();
+		return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+	}, selector);
+	if (!b)
+		throw new Error(`the page has no ${selector}`);
+	for (const m of modifiers)
+		await p.page.keyboard.down(m);
+	await p.page.mouse.move(Math.round(b.x), Math.round(b.y));
+	await p.page.mouse.down();
+	await p.page.mouse.up();
+	for (const m of [...modifiers].reverse())
+		await p.page.keyboard.up(m);
+}
+
+/* What has the keyboard's focus: the focused element's id, or its tag
+ * name in lower case when it has none ('body'). */
+async function focused(p) {
+	return evaluate(p, () => {
+		const e = document.activeElement;
+		return e ? e.id || e.tagName.toLowerCase() : null;
+	});
+}
+
+/* The page's scroll position, { x, y } in CSS pixels. */
+async function scrollPosition(p) {
+	return evaluate(p, () => ({ x: window.scrollX, y: window.scrollY }));
 }
 
 /* The bottom-right corner of the frame, dragged by dx, dy with the mouse
@@ -385,11 +523,6 @@ async function expectRenderer(p) {
 
 /* ---- page state ------------------------------------------------------------ */
 
-/* The id of the element that has the focus (null if none). */
-async function focusedId(p) {
-	return evaluate(p, () => (document.activeElement && document.activeElement.id) || null);
-}
-
 async function devicePixelRatio(p) {
 	return evaluate(p, () => window.devicePixelRatio);
 }
@@ -418,6 +551,7 @@ async function settle(p, ms = 150) {
 module.exports = {
 	CONFIGS, launch, close, open, closePage, waitFor, canvasBox, move, down, up, click, key,
 	dragFrameCorner, pixels, screenshotCanvas, loseContext, restoreContext, output, status, title,
-	renderer, settle, rendererFits, expectRenderer, focusedId, devicePixelRatio, recordKeys,
-	keysSeen,
+	renderer, settle, rendererFits, expectRenderer, devicePixelRatio, recordKeys,
+	keysSeen, touchStart, touchMove, touchEnd, moveUnpressed, releaseInAnotherTab, clickElement,
+	focused, scrollPosition,
 };

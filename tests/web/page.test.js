@@ -149,7 +149,7 @@ describe(CONFIG, () => {
 	test('start-up: the report, the reshape line, the pending error, the title and an empty scene', async (t) => {
 		const s = await start(t);
 		assert.equal(await drv.title(s.p), 'Orbelanza aproximante');
-		assert.equal(await drv.focusedId(s.p), 'canvas', 'the canvas has the focus on load');
+		assert.equal(await drv.focused(s.p), 'canvas', 'the canvas has the focus on load');
 		const box = await drv.canvasBox(s.p);
 		assert.deepEqual([box.width, box.height, box.cssWidth, box.cssHeight], [W, H, W, H]);
 		/* at a whole CSS pixel, so that a pointer on a pixel is in it */

@@ -1,0 +1,273 @@
+'use strict';
+/*
+ * The page's input as people use it, in a real browser through the
+ * drivers' own input (driver.js; never synthetic DOM events): the keyboard
+ * belongs to the focused canvas, a drag ends when its button does even
+ * where the page never sees the release, touch drags in every direction,
+ * and the page's two buttons reach the program's keyboard callback.  The
+ * pictures are compared with the scene model (model.js), as page.test.js
+ * does.  ORBELANZA_WEB_CONFIG names the configuration (tests/web/run runs
+ * each in turn).
+ */
+const { describe, test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+
+const drv = require('./driver');
+const { BUILD } = require('./model');
+const { serve } = require('./server');
+const { start, finish, addPoint, expectScene, expectUnchanged, lines, waitLine, PICTURE_MS } = require('./scene');
+
+const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
+const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
+
+if (!drv.CONFIGS[CONFIG])
+	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
+
+let server, session;
+before(async () => {
+	server = await serve(SITE);
+	session = await drv.launch(CONFIG);
+});
+after(async () => {
+	await drv.close(session);
+	if (server)
+		await server.close();
+});
+
+/* Every keydown the page got, as it ended: the key, whether the default
+ * was prevented, and where it was sent (the listener runs last: bubbling,
+ * on the window, added after the program's). */
+async function watchKeys(s) {
+	await s.p.page.evaluate(() => {
+		window.orbelanzaKeys = [];
+		window.addEventListener('keydown', (e) => window.orbelanzaKeys.push({
+			key: e.key, prevented: e.defaultPrevented, to: e.target.id || e.target.tagName.toLowerCase(),
+		}));
+	});
+}
+const keysSeen = (s) => s.p.page.evaluate(() => window.orbelanzaKeys.splice(0));
+
+/* The console's complaint of a listener that cancels what it may not. */
+const PASSIVE = /preventDefault inside passive event listener/i;
+
+describe(CONFIG, () => {
+	test('Tab and Shift+Tab move the focus out of the canvas and back; keys reach the program only while it has it', async (t) => {
+		const s = await start(session, server.url, t);
+		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'three points');
+		await drv.settle(s.p);
+		const before = await drv.output(s.p);
+		await watchKeys(s);
+		assert.equal(await drv.focused(s.p), 'canvas', 'the canvas has the focus on load');
+
+		/* a key the program does not take scrolls or moves on as anywhere */
+		await drv.key(s.p, 'PageDown');
+		await drv.key(s.p, 'Tab');
+		const next = await drv.focused(s.p);
+		assert.notEqual(next, 'canvas', 'Tab left the canvas');
+		await drv.key(s.p, 'Delete');
+		await expectUnchanged(s, before, 'running', `DEL with the focus on ${next}`);
+		await drv.key(s.p, 'Shift+Tab');
+		assert.equal(await drv.focused(s.p), 'canvas', 'Shift+Tab came back to the canvas');
+		await drv.key(s.p, 'Delete');
+		s.edits.push('delete');
+		await expectScene(s, 'DEL back on the canvas');
+		await waitLine(s, lines(before).length, 'Borrado el punto 2');
+		assert.deepEqual((await keysSeen(s)).filter((k) => k.key !== 'Shift'), [
+			{ key: 'PageDown', prevented: false, to: 'canvas' },
+			{ key: 'Tab', prevented: false, to: 'canvas' },
+			{ key: 'Delete', prevented: false, to: next },
+			{ key: 'Tab', prevented: false, to: next },
+			{ key: 'Delete', prevented: true, to: 'canvas' },
+		], 'the default is prevented only for the program\'s key on the canvas');
+		await finish(s);
+	});
+
+	test('with the focus on the page\'s body, keys are the browser\'s: DEL and ESC do nothing, the scrolling keys scroll', async (t) => {
+		/* a window lower than the page, so that there is something to scroll */
+		const s = await start(session, server.url, t, { viewport: { width: 1000, height: 400 } });
+		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'three points');
+		/* a click on the heading's empty end: nothing there takes the focus */
+		await drv.clickElement(s.p, 'h1');
+		assert.equal(await drv.focused(s.p), 'body', 'the focus after a click beside the heading');
+		await drv.settle(s.p);
+		const before = await drv.output(s.p);
+		await watchKeys(s);
+		for (const chord of ['Delete', 'KeypadDelete', 'Escape', 'a']) {
+			await drv.key(s.p, chord);
+			await expectUnchanged(s, before, 'running', `${chord} with the focus on the body`);
+		}
+		assert.deepEqual((await keysSeen(s)).map((k) => [k.to, k.prevented]), Array(4).fill(['body', false]), 'no default prevented');
+		for (const chord of ['PageDown', 'Space', 'ArrowDown', 'End']) {
+			await drv.key(s.p, 'Home');
+			await drv.waitFor(s.p, async () => (await drv.scrollPosition(s.p)).y === 0, PICTURE_MS, 'Home to scroll to the top');
+			await drv.settle(s.p);
+			await drv.key(s.p, chord);
+			await drv.waitFor(s.p, async () => (await drv.scrollPosition(s.p)).y > 0, PICTURE_MS, `${chord} to scroll the page`);
+		}
+		await expectUnchanged(s, before, 'running', 'the scrolling keys');
+		/* a click on the canvas gives it the keys again */
+		await drv.key(s.p, 'Home');
+		await drv.waitFor(s.p, async () => (await drv.scrollPosition(s.p)).y === 0, PICTURE_MS, 'Home to scroll to the top');
+		await addPoint(s, 400, 300);
+		assert.equal(await drv.focused(s.p), 'canvas', 'the focus after a click on the canvas');
+		await drv.key(s.p, 'Delete');
+		s.edits.push('delete');
+		await expectScene(s, 'DEL after a click on the canvas');
+		await waitLine(s, lines(before).length, 'Borrado el punto 3');
+		await finish(s);
+	});
+
+	/* Ways a release is lost mid-drag, each in the configurations that can
+	 * make it: Firefox's driver has no move with the button up while it is
+	 * down (drv.moveUnpressed), and headless Chromium gives another page a
+	 * window of its own that takes neither the focus nor the visibility of
+	 * this one, so the button is still down there as far as the browser
+	 * knows. */
+	const LOST = [
+		{ name: 'a move with no button held', lose: (p) => drv.moveUnpressed(p, 200, 300), configs: ['chromium-swiftshader', 'chromium-llvmpipe'] },
+		{ name: 'the release in another tab', lose: (p) => drv.releaseInAnotherTab(p), configs: ['chromium-llvmpipe', 'firefox'] },
+	];
+	for (const way of LOST.filter((w) => w.configs.includes(CONFIG))) {
+		test(`a release lost mid-drag (${way.name}) ends the drag where the program last had the pointer`, async (t) => {
+			const s = await start(session, server.url, t);
+			for (const [c, r] of [[100, 200], [300, 100], [400, 250], [200, 320]])
+				await addPoint(s, c, r);
+			await expectScene(s, 'four points');
+			await drv.move(s.p, 300, 100);
+			await drv.down(s.p);
+			s.edits.push('select:1');
+			for (const [c, r] of [[310, 110], [330, 140]]) {
+				await drv.move(s.p, c, r);
+				s.edits.push(`move:1:${c}:${s.height - r}`);
+				await expectScene(s, `the drag at (${c}, ${r})`);
+			}
+			await drv.settle(s.p);
+			const before = await drv.output(s.p);
+			await way.lose(s.p);
+			/* the driver's button is still down: its moves move nothing */
+			for (const [c, r] of [[350, 160], [380, 200], [120, 80]]) {
+				await drv.move(s.p, c, r);
+				await expectUnchanged(s, before, 'running', `a move to (${c}, ${r}) after the lost release`);
+			}
+			await drv.up(s.p);
+			await expectUnchanged(s, before, 'running', 'the driver\'s own release');
+			/* and the mouse goes on as before: a click adds, a press picks */
+			await addPoint(s, 60, 60);
+			await expectScene(s, 'a click after the lost release');
+			await drv.move(s.p, 100, 200);
+			await drv.down(s.p);
+			s.edits.push('select:0');
+			await drv.move(s.p, 120, 230);
+			s.edits.push(`move:0:120:${s.height - 230}`);
+			await expectScene(s, 'a drag after the lost release');
+			await drv.up(s.p);
+			await finish(s);
+		});
+	}
+
+	/* A touch drag of 60 pixels in four steps of 15 in each direction, on
+	 * a phone's window (360x640, as the page is laid out there; the page
+	 * could scroll), with a second finger meanwhile that must do nothing. */
+	const DIRECTIONS = [
+		{ name: 'left', dx: -1, dy: 0 },
+		{ name: 'right', dx: 1, dy: 0 },
+		{ name: 'up', dx: 0, dy: -1 },
+		{ name: 'down', dx: 0, dy: 1 },
+	];
+	for (const dir of DIRECTIONS) {
+		test(`touch: taps add, a drag ${dir.name} moves the picked point all the way, a second finger does nothing`, async (t) => {
+			const s = await start(session, server.url, t, { touch: true, viewport: { width: 360, height: 640 } });
+			const scrolled = await drv.scrollPosition(s.p);
+			const tap = async (c, r) => {
+				await drv.touchStart(s.p, 0, c, r);
+				await drv.touchEnd(s.p, 0);
+			};
+			for (const [c, r] of [[150, 150], [90, 250], [220, 230]]) {
+				await tap(c, r);
+				s.edits.push(`add:${c}:${s.height - r}`);
+				await expectScene(s, `a tap at (${c}, ${r})`);
+			}
+			/* the drag, from (2, 1) off point 0: a press within five picks */
+			let c = 152, r = 151;
+			await drv.touchStart(s.p, 0, c, r);
+			s.edits.push('select:0');
+			const step = async (n) => {
+				c += dir.dx * n;
+				r += dir.dy * n;
+				await drv.touchMove(s.p, 0, c, r);
+				s.edits.push(`move:0:${c}:${s.height - r}`);
+				await expectScene(s, `the drag ${dir.name} at (${c}, ${r})`);
+			};
+			for (let i = 0; i < 4; i++)
+				await step(15);
+			/* a second finger on free space, moved and lifted: no point, no move */
+			await drv.settle(s.p);
+			const before = await drv.output(s.p);
+			await drv.touchStart(s.p, 1, 60, 60);
+			await drv.touchMove(s.p, 1, 80, 90);
+			await expectUnchanged(s, before, 'running', 'a second finger down and moved');
+			await drv.touchEnd(s.p, 1);
+			await expectUnchanged(s, before, 'running', 'the second finger lifted');
+			/* the first still drags, and its lift ends the drag */
+			await step(5);
+			await drv.touchEnd(s.p, 0);
+			await drv.touchStart(s.p, 0, 300, 330);
+			await drv.touchMove(s.p, 0, 310, 340);
+			await drv.touchEnd(s.p, 0);
+			s.edits.push(`add:300:${s.height - 330}`);
+			await expectScene(s, 'a touch on free space after the drag');
+			assert.deepEqual(await drv.scrollPosition(s.p), scrolled, 'the page did not scroll');
+			assert.deepEqual(s.p.console.filter((l) => PASSIVE.test(l)), [], 'the console');
+			await finish(s);
+		});
+	}
+
+	test('the page\'s buttons: Delete point does what DEL does and End what ESC does, by mouse and by keyboard, with no key held', async (t) => {
+		const s = await start(session, server.url, t);
+		for (const [c, r] of [[100, 100], [200, 110], [300, 140], [380, 220]])
+			await addPoint(s, c, r);
+		await expectScene(s, 'four points');
+		/* pick point 1, and let the program see Shift last (Shift+ESC does
+		 * nothing): the buttons must not press their keys with it */
+		await drv.click(s.p, 200, 110);
+		s.edits.push('select:1');
+		await drv.key(s.p, 'Shift+Escape');
+		await drv.settle(s.p);
+		let from = lines(await drv.output(s.p)).length;
+		const press = [
+			{ how: 'a click', run: () => drv.clickElement(s.p, '#delete-point') },
+			{ how: 'Enter on the focused button', run: () => drv.key(s.p, 'Enter') },
+			{ how: 'Space on the focused button', run: () => drv.key(s.p, 'Space') },
+		];
+		for (const { how, run } of press) {
+			await run();
+			s.edits.push('delete');
+			const want = await expectScene(s, `Delete point by ${how}`);
+			await waitLine(s, from, `Borrado el punto ${want.deleted[want.deleted.length - 1]}`);
+			from = lines(await drv.output(s.p)).length;
+			assert.equal(await drv.focused(s.p), 'delete-point', `the focus after ${how}`);
+		}
+		assert.deepEqual((await expectScene(s, 'one point left')).deleted, [1, 1, 1]);
+		await drv.clickElement(s.p, '#end');
+		const st = await drv.waitFor(s.p, async () => {
+			const v = await drv.status(s.p);
+			return v.state === 'ended' ? v : null;
+		}, PICTURE_MS, 'the status to say ended after End');
+		assert.equal(st.exitStatus, '0', `status: ${st.text}`);
+		/* after the end the buttons do nothing */
+		await drv.settle(s.p);
+		const out = await drv.output(s.p);
+		await drv.clickElement(s.p, '#delete-point');
+		await drv.clickElement(s.p, '#end');
+		await drv.settle(s.p);
+		assert.equal(await drv.output(s.p), out, 'output after the end');
+		assert.deepEqual(await drv.status(s.p), st, 'the status after the end');
+		assert.deepEqual(s.p.console.filter((l) => /^pageerror/.test(l)), [], 'the console');
+		await finish(s);
+	});
+});

@@ -1,0 +1,82 @@
+'use strict';
+/*
+ * The scene as a browser test drives it: a fresh page checked to be
+ * running on the configuration's renderer, the model's edit list of what
+ * the test did, and the checks against the model's picture (model.js).
+ * input.test.js uses it.
+ */
+const assert = require('node:assert/strict');
+
+const drv = require('./driver');
+const { modelPicture, differences } = require('./model');
+
+/* How long a picture may take to come right after the input that changes
+ * it; a check that something did not change waits drv.settle instead. */
+const PICTURE_MS = 5000;
+
+/* A fresh page of session at url, its renderer checked, running; s.edits
+ * is the model's edit list (model.js), s.width and s.height the scene's
+ * size as the canvas has it.  options go to drv.open. */
+async function start(session, url, t, options) {
+	const p = await drv.open(session, url, options);
+	const r = await drv.renderer(p);
+	assert.match(String(r), session.config.renderer, `${session.name}: WebGL renderer is "${r}"`);
+	if (t)
+		t.diagnostic(`renderer: ${r}`);
+	const st = await drv.status(p);
+	assert.equal(st.state, 'running', `status: ${st.text}; console: ${p.console.join(' | ')}`);
+	const box = await drv.canvasBox(p);
+	return { p, edits: [], width: box.width, height: box.height };
+}
+
+async function finish(s) {
+	await drv.closePage(s.p);
+}
+
+/* Scene y of canvas row (the program's y' = height - y). */
+const sceneY = (s, row) => s.height - row;
+
+/* A click on free space at (column, row): a new point. */
+async function addPoint(s, column, row) {
+	await drv.click(s.p, column, row);
+	s.edits.push(`add:${column}:${sceneY(s, row)}`);
+}
+
+/* Polls the canvas until it equals the model's picture of s.edits (no pixel
+ * beyond the colour tolerance); fails with the differences after
+ * PICTURE_MS.  Returns the model's answer. */
+async function expectScene(s, what) {
+	const want = modelPicture(s.width, s.height, s.edits);
+	const end = Date.now() + PICTURE_MS;
+	let diff;
+	for (;;) {
+		const got = await drv.pixels(s.p);
+		diff = differences(got, want, want.tolerance);
+		if (diff.count === 0)
+			return want;
+		if (Date.now() > end)
+			break;
+		await new Promise((r) => setTimeout(r, 50));
+	}
+	assert.fail(`${what}: ${diff.count} pixels differ from the model: ${diff.where}`);
+}
+
+/* After drv.settle: the picture still equals the model and #output and the
+ * status are what they were. */
+async function expectUnchanged(s, outputBefore, stateBefore, what) {
+	await drv.settle(s.p);
+	const want = modelPicture(s.width, s.height, s.edits);
+	const diff = differences(await drv.pixels(s.p), want, want.tolerance);
+	assert.equal(diff.count, 0, `${what}: picture changed: ${diff.where}`);
+	assert.equal(await drv.output(s.p), outputBefore, `${what}: output changed`);
+	assert.equal((await drv.status(s.p)).state, stateBefore, `${what}: status changed`);
+}
+
+const lines = (text) => text.split('\n').filter((l, i, a) => l !== '' || i < a.length - 1);
+
+/* Waits until #output has a line equal to text after the first `from`. */
+async function waitLine(s, from, text) {
+	return drv.waitFor(s.p, async () => lines(await drv.output(s.p)).slice(from).includes(text), PICTURE_MS, `the line "${text}"`);
+}
+
+module.exports = { PICTURE_MS, start, finish, sceneY, addPoint, expectScene, expectUnchanged, lines, waitLine };
