@@ -31,3 +31,12 @@ GLUT.onMousemove = function (event) {
 		getWasmTableEntry(GLUT.motionFunc)(Math.floor(newX), Math.floor(newY));
 	}
 };
+
+// A key handed to the program by the page (its "Delete point" and "End"
+// buttons): the keyboard callback with that character, no modifiers held,
+// and the pointer where GLUT last saw it, as a key press would give it.
+Module['pressKey'] = function (code) {
+	if (!GLUT.keyboardFunc) return;
+	GLUT.modifiers = 0;
+	getWasmTableEntry(GLUT.keyboardFunc)(code, Math.floor(Browser.mouseX), Math.floor(Browser.mouseY));
+};
