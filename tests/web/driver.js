@@ -440,5 +440,5 @@ async function screenshotBox(p, clip) {
 module.exports = {
 	CONFIGS, launch, close, open, closePage, waitFor, canvasBox, move, down, up, click, key,
 	dragFrameCorner, pixels, screenshotCanvas, loseContext, restoreContext, output, status, title,
-	renderer, settle, clickAt, box, clickElement, keyOn, focused, screenshotBox,
+	renderer, settle, evaluate, clickAt, box, clickElement, keyOn, focused, screenshotBox,
 };
