@@ -183,4 +183,33 @@ void special(int key, int x, int y);
 /* Every line (the deletion line here, app's reports) goes through the
  * platform's writeLine (platform.h), whole and in order. */
 
+/* ---- the readout --------------------------------------------------------- */
+
+/* What sceneReadoutCircle says of the circle. */
+enum {
+	SCENE_READOUT_NONE = 0,      /* fewer than three points, never fitted */
+	SCENE_READOUT_FITTED = 1,    /* the circle drawn is the fit of the points now */
+	SCENE_READOUT_NONE_LINE = 2, /* three or more points on one line, never fitted */
+	SCENE_READOUT_KEPT_LINE = 3, /* the points now lie on one line: the last circle stays */
+	SCENE_READOUT_KEPT_FEW = 4,  /* fewer than three points after a fit: none drawn */
+};
+
+/* The scene's state for a readout in words, read only (C names: the web
+ * build exports them to its page, web/CMakeLists.txt).  The point count;
+ * the picked index, or -1 when none is (a delete may leave selectedPoint at
+ * an index with no point: that is none); the circle's case above, the fit
+ * of the current points run again into scratch variables (fitSphere is
+ * deterministic, so a failure there is the one that kept the last circle);
+ * and the last successful fit's centre and radius in scene pixels (x from
+ * the left, y up from the bottom), which mean a circle only in the FITTED
+ * and KEPT_LINE cases. */
+extern "C" {
+int sceneReadoutPointCount();
+int sceneReadoutPicked();
+int sceneReadoutCircle();
+double sceneReadoutCenterX();
+double sceneReadoutCenterY();
+double sceneReadoutRadius();
+}
+
 #endif

@@ -13,7 +13,7 @@
 // window on the desktop: mouse(button, GLUT_DOWN, x, y) on a press, motion
 // while a button is held, mouse(button, GLUT_UP, x, y) on the release, the
 // keyboard and special callbacks for keys while the window (here the
-// canvas) has the focus.  Positions are the canvas pixel the pointer is in,
+// canvas) has the focus.  Positions are the window pixel the pointer is in,
 // as whole numbers (see position).
 (function () {
 	'use strict';
@@ -72,7 +72,11 @@
 		var rect = canvas.getBoundingClientRect();
 		var sx = rect.width > 0 ? canvas.width / rect.width : 1;
 		var sy = rect.height > 0 ? canvas.height / rect.height : 1;
-		return [Math.floor((event.clientX - rect.left) * sx), Math.floor((event.clientY - rect.top) * sy)];
+		// A canvas shorter than the window (capped at the drawing buffer,
+		// web/glut_frame.js) is its bottom part: its rows are that many
+		// further down the window.
+		var below = Module['sceneHeight'] ? Module['sceneHeight'] - canvas.height : 0;
+		return [Math.floor((event.clientX - rect.left) * sx), Math.floor((event.clientY - rect.top) * sy) + below];
 	}
 
 	// The GLUT buttons a pointer event's `buttons` holds.

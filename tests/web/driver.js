@@ -99,15 +99,19 @@ async function close(session) {
 /* One page of the session at url, waited for until loading ended (running,
  * failed or ended).  Console lines are collected.  options.scale: the
  * device pixel ratio the page is shown at (1 unless given), as a screen of
- * that density would show it.  options.viewport: { width, height } in CSS
- * pixels (1000x800 unless given).  options.touch: a touch screen's page
- * (Chromium: a context with touch, so that the page knows touch as on a
- * phone; Firefox's window takes WebDriver's touch actions as it is). */
+ * that density would show it (a fraction too: 0.9, 1.25).
+ * options.viewport: { width, height } in CSS pixels (1000x800 unless
+ * given).  options.touch: a touch screen's page (Chromium: a context with
+ * touch, so that the page knows touch as on a phone; Firefox's window takes
+ * WebDriver's touch actions as it is).  options.mobile: Chromium only, a
+ * phone's page (the viewport meta tag applies, touch input is on); Firefox's
+ * driver has no such setting and shows the page in a desktop window of that
+ * viewport. */
 async function open(session, url, options = {}) {
 	const scale = options.scale || 1;
 	const viewport = options.viewport || { width: 1000, height: 800 };
 	const page = session.config.engine === 'chromium'
-		? await session.browser.newPage({ viewport, deviceScaleFactor: scale, hasTouch: !!options.touch })
+		? await session.browser.newPage({ viewport, deviceScaleFactor: scale, ...(options.mobile ? { isMobile: true, hasTouch: true } : { hasTouch: !!options.touch }) })
 		: await session.browser.newPage();
 	const console = [];
 	page.on('console', (m) => console.push(typeof m.text === 'function' ? m.text() : String(m.text)));
@@ -548,10 +552,60 @@ async function settle(p, ms = 150) {
 	await new Promise((r) => setTimeout(r, ms));
 }
 
+/* ---- the rest of the page: its own elements, and page coordinates ----- */
+
+/* A real click (move, press, release) at page point (x, y) in CSS pixels
+ * from the viewport's corner. */
+async function clickAt(p, x, y) {
+	await p.page.mouse.move(x, y);
+	await p.page.mouse.down();
+	await p.page.mouse.up();
+}
+
+/* The box of the element with this id, in CSS pixels from the viewport's
+ * corner: { left, top, right, bottom, width, height }. */
+async function box(p, id) {
+	return evaluate(p, (elementId) => {
+		const r = document.getElementById(elementId).getBoundingClientRect();
+		return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+	}, id);
+}
+
+/* Gives the element with this id the focus, then presses chord (as key). */
+async function keyOn(p, id, chord) {
+	await evaluate(p, (elementId) => document.getElementById(elementId).focus(), id);
+	await key(p, chord);
+}
+
+/* What the browser's own screenshot shows of the page box (x, y, width,
+ * height in CSS pixels of the document), in device pixels, as
+ * screenshotCanvas gives it. */
+async function screenshotBox(p, clip) {
+	const png = p.session.config.engine === 'chromium'
+		? await p.page.screenshot({ clip, scale: 'device', type: 'png' })
+		: await p.page.screenshot({ clip, type: 'png' });
+	const r = await evaluate(p, async (data) => {
+		const img = new Image();
+		img.src = `data:image/png;base64,${data}`;
+		await img.decode();
+		const copy = document.createElement('canvas');
+		copy.width = img.naturalWidth;
+		copy.height = img.naturalHeight;
+		const g = copy.getContext('2d', { willReadFrequently: true });
+		g.drawImage(img, 0, 0);
+		const d = g.getImageData(0, 0, copy.width, copy.height).data;
+		let s = '';
+		for (let i = 0; i < d.length; i += 4)
+			s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+		return { width: copy.width, height: copy.height, data: btoa(s) };
+	}, Buffer.from(png).toString('base64'));
+	return { width: r.width, height: r.height, rgb: Buffer.from(r.data, 'base64') };
+}
+
 module.exports = {
 	CONFIGS, launch, close, open, closePage, waitFor, canvasBox, move, down, up, click, key,
 	dragFrameCorner, pixels, screenshotCanvas, loseContext, restoreContext, output, status, title,
 	renderer, settle, rendererFits, expectRenderer, devicePixelRatio, recordKeys,
 	keysSeen, touchStart, touchMove, touchEnd, moveUnpressed, releaseInAnotherTab, clickElement,
-	focused, scrollPosition,
+	focused, scrollPosition, evaluate, clickAt, box, keyOn, screenshotBox,
 };

@@ -372,11 +372,11 @@ describe(CONFIG, () => {
 			const v = await drv.status(s.p);
 			return v.text !== running ? v : null;
 		}, PICTURE_MS, 'the status to say the context is lost');
-		assert.equal(lost.state, 'running', `while lost: ${lost.text}`);
+		assert.equal(lost.state, 'lost', `while lost: ${lost.text}`);
 		assert.match(lost.text, /WebGL context was lost/, 'the status while lost');
 		await addPoint(s, 250, 300);
 		await drv.settle(s.p);
-		assert.equal((await drv.status(s.p)).state, 'running', `after a click while lost; console: ${s.p.console.join(' | ')}`);
+		assert.equal((await drv.status(s.p)).state, 'lost', `after a click while lost; console: ${s.p.console.join(' | ')}`);
 		await drv.restoreContext(s.p);
 		await expectScene(s, 'after the restore');
 		const back = await drv.waitFor(s.p, async () => {

@@ -19,8 +19,13 @@ const TYPES = {
 	'.ico': 'image/x-icon',
 };
 
+/* The strict policy scripts/run --web serves the site with (one home:
+ * web/content-security-policy). */
+const POLICY = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'content-security-policy'), 'utf8').trim();
+
 /* Starts serving root; resolves to { url, close() }.  options.hide: names
- * of files in root answered 404, as if they were not there. */
+ * of files in root answered 404, as if they were not there; options.csp:
+ * true to send POLICY as every answer's Content-Security-Policy. */
 function serve(root, options = {}) {
 	const base = path.resolve(root);
 	const hidden = new Set((options.hide || []).map((name) => path.resolve(base, name)));
@@ -52,6 +57,7 @@ function serve(root, options = {}) {
 				'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
 				'Content-Length': data.length,
 				'Cache-Control': 'no-store',
+				...(options.csp ? { 'Content-Security-Policy': POLICY } : {}),
 			});
 			res.end(req.method === 'HEAD' ? undefined : data);
 		});
@@ -71,4 +77,4 @@ function serve(root, options = {}) {
 	});
 }
 
-module.exports = { serve };
+module.exports = { serve, POLICY };
