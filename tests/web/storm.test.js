@@ -220,20 +220,42 @@ async function storm(seed, total, check) {
 		async function leftPress(x, y) {
 			await move(x + fraction(), y + fraction());
 			await input.down('left');
+			const c = column(pageX), r = row(pageY);
+			/* A fraction may round the press off the canvas's last row or
+			 * column: there it presses the frame, which the program does
+			 * not hear of (only a later release). */
+			if (c < 0 || c >= m.width || r < 0 || r >= m.height) {
+				m.leftDown = true;
+				return;
+			}
 			if (m.points.length === LIMIT)
 				stats.fullPresses++;
 			focusOnButton = false;
-			modelPress(m, column(pageX), row(pageY));
+			modelPress(m, c, r);
 			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
 		}
 		async function leftRelease() {
+			inViewportOnly = false;
 			await input.up('left');
 			modelRelease(m);
 		}
+		/* Beyond the viewport the page hears of the pointer only while
+		 * the browser holds it for the page, from a press on the page;
+		 * the release of another button there lets it go (Chromium), and
+		 * moves out there then reach nobody.  So another button in a drag
+		 * is clicked inside the viewport, and the drag stays inside it
+		 * from then on. */
+		let inViewportOnly = false;
+		const viewportX = (x) => Math.max(0, Math.min(x, 999)) - box.left;
+		const viewportY = (y) => Math.max(0, Math.min(y, 799)) - box.top;
 		async function otherClick() {
 			if (!m.leftDown)
 				await move(rnd.below(m.width), rnd.below(m.height));
-			const button = rnd.chance(50) ? 'middle' : 'right';
+			else {
+				await move(viewportX(pageX), viewportY(pageY));
+				inViewportOnly = true;
+			}
+			const button = rnd.chance(50) ? 'middle' : (process.env.XR ? 'middle' : 'right');
 			await input.down(button);
 			await input.up(button);
 		}
@@ -305,10 +327,18 @@ async function storm(seed, total, check) {
 		const anywhere = async () => move(rnd.between(bounds.left, bounds.right) - box.left + fraction(),
 			rnd.between(bounds.top, bounds.bottom) - box.top + fraction());
 		async function dragStep() {
-			if (rnd.chance(20))
-				await anywhere();
+			let x, y;
+			if (rnd.chance(20)) {
+				x = rnd.between(bounds.left, bounds.right) + fraction();
+				y = rnd.between(bounds.top, bounds.bottom) + fraction();
+			} else {
+				x = Math.floor(pageX) + rnd.between(-40, 40) + fraction();
+				y = Math.floor(pageY) + rnd.between(-40, 40) + fraction();
+			}
+			if (inViewportOnly)
+				await move(viewportX(x), viewportY(y));
 			else
-				await move(column(pageX) + rnd.between(-40, 40) + fraction(), row(pageY) + rnd.between(-40, 40) + fraction());
+				await move(x - box.left, y - box.top);
 		}
 		/* A touch drag from the canvas (as a press there), to places on
 		 * and off it, lifted there: the page takes it as the left button. */
@@ -375,7 +405,13 @@ async function storm(seed, total, check) {
 			let roll = rnd.below(rows.reduce((s, k) => s + k.weight[phase], 0));
 			const kind = rows.find((k) => (roll -= k.weight[phase]) < 0);
 			stats.kinds[kind.name] = (stats.kinds[kind.name] || 0) + 1;
+			const first = input.count + 1;
+			const points = m.points.length;
 			await kind.run();
+			trace.push(`${first}-${input.count} ${kind.name}: pointer (${pageX}, ${pageY}) = pixel (${column(pageX)}, ${row(pageY)}), ` +
+				`${points} -> ${m.points.length} points, pick ${m.selected}${m.dragging ? ' dragging' : ''}, ${m.width}x${m.height}`);
+			if (trace.length > 200)
+				trace.shift();
 		}
 
 		/* The canvas shows the model; #output holds the expected lines.
@@ -440,6 +476,8 @@ async function storm(seed, total, check) {
 			await drv.restoreContext(p);
 		}
 
+		const trace = []; /* the last events, for a failure */
+		if (process.env.XDEBUG) await p.page.evaluate(() => { window.dbg = []; for (const t of ['mousedown', 'mouseup', 'mousemove', 'keydown']) window.addEventListener(t, (e) => { window.dbg.push(`${t} ${e.clientX},${e.clientY} b${e.buttons} ${e.key || ''} ${e.target.id || e.target.tagName}`); if (window.dbg.length > 400) window.dbg.shift(); }, true); });
 		let nextCheck = 150;
 		let failure = null;
 		const checking = (n) => (check === 'checkpoints' ? n >= nextCheck : n > check.from);
@@ -457,7 +495,8 @@ async function storm(seed, total, check) {
 				stats.checkpoints++;
 				const what = await compare();
 				if (what) {
-					failure = { at: input.count, what };
+					if (process.env.XDEBUG) console.log((await p.page.evaluate(() => window.dbg)).join('\n'));
+					failure = { at: input.count, what, trace: trace.slice(check === 'checkpoints' ? -200 : -12).join('\n  ') };
 					break;
 				}
 				if (check !== 'checkpoints' && input.count >= check.to)
@@ -505,8 +544,8 @@ test(`${CONFIG}: a seeded storm of real input keeps the canvas and every output 
 		const from = Math.max(0, failure.at - 201);
 		const replay = await storm(SEED, TOTAL, { from, to: failure.at });
 		const first = replay.failure
-			? `first differing at event ${replay.failure.at}: ${replay.failure.what}`
-			: 'the replay did not differ up to that event (the difference depends on timing)';
+			? `first differing at event ${replay.failure.at}: ${replay.failure.what}\nthe events up to there:\n  ${replay.failure.trace}`
+			: `the replay did not differ up to that event (the difference depends on timing); the events up to the checkpoint:\n  ${failure.trace}`;
 		assert.fail(`storm failed: STORM_SEED=${SEED} STORM_EVENTS=${TOTAL}: at the checkpoint after event ${failure.at}: ${failure.what}; ${first}`);
 	}
 	const kinds = Object.entries(stats.kinds).map(([k, n]) => `${k} ${n}`).join(', ');
