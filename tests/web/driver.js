@@ -531,18 +531,23 @@ async function devicePixelRatio(p) {
 	return evaluate(p, () => window.devicePixelRatio);
 }
 
-/* Records every keydown the page's window sees from now on (in the
- * capture phase, before the program's own handler); keysSeen(p) gives them
- * as { key, code, location }. */
+/* Records every keydown the page's window sees from now on, as it ended
+ * (a listener on the window added after the program's, so it runs last):
+ * keysSeen(p) gives them, and forgets them, as { key, code, location,
+ * prevented, to }: whether the default was prevented, and the id (or tag
+ * name, in lower case) of the element the key was sent to. */
 async function recordKeys(p) {
 	await evaluate(p, () => {
 		window.orbelanzaKeys = [];
-		window.addEventListener('keydown', (e) => window.orbelanzaKeys.push({ key: e.key, code: e.code, location: e.location }), true);
+		window.addEventListener('keydown', (e) => window.orbelanzaKeys.push({
+			key: e.key, code: e.code, location: e.location, prevented: e.defaultPrevented,
+			to: e.target.id || e.target.tagName.toLowerCase(),
+		}));
 	});
 }
 
 async function keysSeen(p) {
-	return evaluate(p, () => window.orbelanzaKeys);
+	return evaluate(p, () => window.orbelanzaKeys.splice(0));
 }
 
 /* Lets the page run two animation frames and ms more, for checks that
@@ -602,10 +607,271 @@ async function screenshotBox(p, clip) {
 	return { width: r.width, height: r.height, rgb: Buffer.from(r.data, 'base64') };
 }
 
+/* ---- streamed input, for the storm ---------------------------------------- */
+
+/* The storm's keys: each as Chromium's DevTools input spells it (key, code,
+ * Windows virtual key code, the text it types) and as WebDriver's key value
+ * (what BiDi's input actions take). */
+const STREAM_KEYS = {
+	a: { key: 'a', code: 'KeyA', vk: 65, text: 'a', bidi: 'a' },
+	Z: { key: 'Z', code: 'KeyZ', vk: 90, text: 'Z', bidi: 'Z' },
+	1: { key: '1', code: 'Digit1', vk: 49, text: '1', bidi: '1' },
+	Space: { key: ' ', code: 'Space', vk: 32, text: ' ', bidi: ' ' },
+	Enter: { key: 'Enter', code: 'Enter', vk: 13, text: '\r', bidi: '\uE007' },
+	Backspace: { key: 'Backspace', code: 'Backspace', vk: 8, bidi: '\uE003' },
+	Escape: { key: 'Escape', code: 'Escape', vk: 27, bidi: '\uE00C' },
+	Delete: { key: 'Delete', code: 'Delete', vk: 46, bidi: '\uE017' },
+	KeypadDelete: { key: 'Delete', code: 'NumpadDecimal', vk: 46, location: 3, bidi: '\uE05D' },
+	ArrowLeft: { key: 'ArrowLeft', code: 'ArrowLeft', vk: 37, bidi: '\uE012' },
+	ArrowUp: { key: 'ArrowUp', code: 'ArrowUp', vk: 38, bidi: '\uE013' },
+	Home: { key: 'Home', code: 'Home', vk: 36, bidi: '\uE011' },
+	End: { key: 'End', code: 'End', vk: 35, bidi: '\uE010' },
+	PageDown: { key: 'PageDown', code: 'PageDown', vk: 34, bidi: '\uE00F' },
+	Insert: { key: 'Insert', code: 'Insert', vk: 45, bidi: '\uE016' },
+	F1: { key: 'F1', code: 'F1', vk: 112, bidi: '\uE031' },
+	F4: { key: 'F4', code: 'F4', vk: 115, bidi: '\uE034' },
+	F12: { key: 'F12', code: 'F12', vk: 123, bidi: '\uE03C' },
+	Shift: { key: 'Shift', code: 'ShiftLeft', vk: 16, location: 1, bidi: '\uE008', bit: 8 },
+	Control: { key: 'Control', code: 'ControlLeft', vk: 17, location: 1, bidi: '\uE009', bit: 2 },
+	Alt: { key: 'Alt', code: 'AltLeft', vk: 18, location: 1, bidi: '\uE00A', bit: 1 },
+};
+
+/* Input for long runs of events: mouse, keys and (Chromium) touch, sent
+ * through the browser's own input as the other calls do, but streamed: a
+ * call queues its events and returns, and flush() resolves once the
+ * browser has taken all of them (and throws what it refused).  Chromium:
+ * DevTools input commands, sent without waiting for each (one would take a
+ * frame: a mouse move is answered after the next one); the browser keeps
+ * their order.  Firefox: BiDi input actions, gathered and performed in one
+ * command per flush (or per 200 events), the pointer and the keys as two
+ * sources whose ticks interleave.
+ *
+ * Positions are page CSS pixels and may be fractional: what the page's
+ * events then say is the browser's rounding (see pointerRounding).
+ * bounds: where the pointer may go.  Chromium sends positions beyond the
+ * viewport as a pointer grabbed during a drag reports them; WebDriver
+ * refuses any outside the viewport. */
+function streamInput(p) {
+	const chromium = p.session.config.engine === 'chromium';
+	const viewport = { width: 1000, height: 800 };
+	let count = 0;
+	let buttons = 0; /* the mouse buttons held, as DevTools counts them */
+	let modifiers = 0;
+	let x = 0, y = 0;
+	const BUTTONS = { left: 1, right: 2, middle: 4 };
+	const bidiButton = { left: 0, middle: 1, right: 2 };
+	/* Chromium */
+	let cdp = null;
+	let pending = [];
+	let failure = null;
+	/* Firefox */
+	let pointer = [], keys = [];
+
+	function send(method, params) {
+		count++;
+		const sent = cdp.send(method, params).catch((e) => { failure = failure || e; });
+		pending.push(sent);
+	}
+	function tick(pointerAction, keyAction) {
+		count++;
+		pointer.push(pointerAction || { type: 'pause' });
+		keys.push(keyAction || { type: 'pause' });
+		if (pointer.length >= 200)
+			return flush();
+		return null;
+	}
+	async function ready() {
+		if (chromium && !cdp)
+			cdp = await p.page.context().newCDPSession(p.page);
+	}
+	async function flush() {
+		if (chromium) {
+			const all = pending;
+			pending = [];
+			await Promise.all(all);
+			if (failure)
+				throw new Error(`${p.session.name}: the browser refused input: ${failure.message}`);
+			return;
+		}
+		if (pointer.length === 0)
+			return;
+		const actions = [
+			{ type: 'pointer', id: '__puppeteer_mouse', parameters: { pointerType: 'mouse' }, actions: pointer },
+			{ type: 'key', id: '__puppeteer_keyboard', actions: keys },
+		];
+		pointer = [];
+		keys = [];
+		await p.page.mainFrame().browsingContext.performActions(actions);
+	}
+	function mouse(type, button) {
+		send('Input.dispatchMouseEvent', { type, x, y, button, buttons, modifiers, clickCount: type === 'mouseMoved' ? 0 : 1 });
+	}
+	const api = {
+		bounds: chromium
+			? { left: -400, top: -400, right: viewport.width + 400, bottom: viewport.height + 400 }
+			: { left: 0, top: 0, right: viewport.width - 1, bottom: viewport.height - 1 },
+		get count() { return count; },
+		ready,
+		flush,
+		move(nx, ny) {
+			x = nx;
+			y = ny;
+			if (chromium)
+				return mouse('mouseMoved', buttons & 1 ? 'left' : buttons & 4 ? 'middle' : buttons & 2 ? 'right' : 'none');
+			return tick({ type: 'pointerMove', x: nx, y: ny, origin: 'viewport' });
+		},
+		/* button: 'left' | 'middle' | 'right', at the pointer */
+		down(button = 'left') {
+			if (chromium) {
+				buttons |= BUTTONS[button];
+				return mouse('mousePressed', button);
+			}
+			return tick({ type: 'pointerDown', button: bidiButton[button] });
+		},
+		up(button = 'left') {
+			if (chromium) {
+				buttons &= ~BUTTONS[button];
+				return mouse('mouseReleased', button);
+			}
+			return tick({ type: 'pointerUp', button: bidiButton[button] });
+		},
+		/* chord: names of STREAM_KEYS joined by '+', modifiers first
+		 * ('Shift+F4'); pressed in order and released in reverse. */
+		async key(chord) {
+			const names = chord.split('+');
+			for (const n of names)
+				if (!STREAM_KEYS[n])
+					throw new Error(`streamInput: no key ${n}`);
+			const press = async (n, down) => {
+				const k = STREAM_KEYS[n];
+				if (!chromium)
+					return tick(null, { type: down ? 'keyDown' : 'keyUp', value: k.bidi });
+				if (k.bit && down)
+					modifiers |= k.bit;
+				const params = { type: down ? (k.text ? 'keyDown' : 'rawKeyDown') : 'keyUp', key: k.key, code: k.code,
+					windowsVirtualKeyCode: k.vk, nativeVirtualKeyCode: k.vk, modifiers, location: k.location || 0,
+					isKeypad: k.location === 3 };
+				if (down && k.text && (modifiers & 3) === 0)
+					params.text = params.unmodifiedText = k.text;
+				else if (down && k.text)
+					params.type = 'rawKeyDown';
+				if (k.bit && !down)
+					modifiers &= ~k.bit;
+				return send('Input.dispatchKeyEvent', params);
+			};
+			for (const n of names)
+				await press(n, true);
+			for (const n of [...names].reverse())
+				await press(n, false);
+		},
+		/* One finger: type 'start' | 'move' | 'end' at (tx, ty). */
+		touch(type, tx, ty) {
+			if (!chromium)
+				throw new Error(`${p.session.name}: no touch input through WebDriver BiDi here`);
+			const cdpType = { start: 'touchStart', move: 'touchMove', end: 'touchEnd' }[type];
+			send('Input.dispatchTouchEvent', { type: cdpType, touchPoints: type === 'end' ? [] : [{ x: tx, y: ty, id: 1 }], modifiers });
+		},
+		async close() {
+			await flush();
+			if (cdp)
+				await cdp.detach();
+			cdp = null;
+		},
+	};
+	return api;
+}
+
+/* How the browser turns a fractional pointer position into the whole CSS
+ * pixel its mouse events give the page: the positions of a few moves to
+ * fractions of a pixel, as a mousemove listener on the page saw them,
+ * matched against the rules browsers use.  Returns the rule's name and a
+ * function of the page position; throws when none fits.  The listener is
+ * the page's own reading of the events, and is removed afterwards. */
+async function pointerRounding(p, input, x0, y0) {
+	await evaluate(p, () => {
+		window.orbelanzaSeen = [];
+		window.orbelanzaSee = (e) => window.orbelanzaSeen.push([e.clientX, e.clientY]);
+		window.addEventListener('mousemove', window.orbelanzaSee, true);
+	});
+	/* Halves with an odd and an even whole part, tell "half up" from
+	 * "half even"; every move a change. */
+	const sent = [];
+	const offsets = [[0.25, 0.5], [4.5, 1.75], [9.5, 6.5], [12.75, 10.499], [16.501, 15.5], [20.125, 21.875]];
+	for (const [dx, dy] of offsets) {
+		const px = x0 + dx, py = y0 + dy;
+		sent.push([px, py]);
+		input.move(px, py);
+		await input.flush();
+		await settle(p, 0);
+	}
+	const seen = await evaluate(p, () => {
+		window.removeEventListener('mousemove', window.orbelanzaSee, true);
+		return window.orbelanzaSeen;
+	});
+	const RULES = {
+		floor: Math.floor,
+		'half up': (v) => Math.floor(v + 0.5),
+		/* Firefox: to its layout unit, a sixtieth of a CSS pixel, first */
+		'sixtieths, then half up': (v) => Math.floor(Math.round(v * 60) / 60 + 0.5),
+		'half even': (v) => {
+			const f = Math.floor(v);
+			const d = v - f;
+			return d > 0.5 || (d === 0.5 && f % 2 !== 0) ? f + 1 : f;
+		},
+	};
+	const last = (list) => list.slice(-sent.length);
+	for (const [name, rule] of Object.entries(RULES)) {
+		const want = sent.map(([px, py]) => [rule(px), rule(py)]);
+		if (JSON.stringify(last(seen)) === JSON.stringify(want))
+			return { name, rule };
+	}
+	throw new Error(`${p.session.name}: no rounding rule fits the pointer: sent ${JSON.stringify(sent)}, the page saw ${JSON.stringify(seen)}`);
+}
+
+/* The frame's box on the page and its content size (the scene's size the
+ * page must follow): { right, bottom, width, height }. */
+async function frameBox(p) {
+	return evaluate(p, () => {
+		const f = document.getElementById('frame');
+		const b = f.getBoundingClientRect();
+		const s = getComputedStyle(f);
+		const px = (v) => parseFloat(v) || 0;
+		return {
+			right: b.right, bottom: b.bottom,
+			width: Math.round(f.clientWidth - px(s.paddingLeft) - px(s.paddingRight)),
+			height: Math.round(f.clientHeight - px(s.paddingTop) - px(s.paddingBottom)),
+		};
+	});
+}
+
+/* What the page offers beyond the canvas, for the storm's event table:
+ * { deleteButton, endButton, touch } with the buttons' centres (page CSS
+ * pixels) where the page has them, and whether the canvas takes touches
+ * for itself (touch-action: none, so that a touch drag on it neither
+ * scrolls nor zooms the page). */
+async function pageFeatures(p) {
+	return evaluate(p, () => {
+		const centre = (id) => {
+			const e = document.getElementById(id);
+			if (!e)
+				return null;
+			const r = e.getBoundingClientRect();
+			return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+		};
+		const c = document.getElementById('canvas');
+		return {
+			deleteButton: centre('delete-point'),
+			endButton: centre('end'),
+			touch: 'ontouchstart' in document.documentElement && getComputedStyle(c).touchAction === 'none',
+		};
+	});
+}
+
 module.exports = {
 	CONFIGS, launch, close, open, closePage, waitFor, canvasBox, move, down, up, click, key,
 	dragFrameCorner, pixels, screenshotCanvas, loseContext, restoreContext, output, status, title,
 	renderer, settle, rendererFits, expectRenderer, devicePixelRatio, recordKeys,
 	keysSeen, touchStart, touchMove, touchEnd, moveUnpressed, releaseInAnotherTab, clickElement,
 	focused, scrollPosition, evaluate, clickAt, box, keyOn, screenshotBox,
+	streamInput, pointerRounding, frameBox, pageFeatures,
 };

@@ -35,19 +35,6 @@ after(async () => {
 		await server.close();
 });
 
-/* Every keydown the page got, as it ended: the key, whether the default
- * was prevented, and where it was sent (the listener runs last: bubbling,
- * on the window, added after the program's). */
-async function watchKeys(s) {
-	await s.p.page.evaluate(() => {
-		window.orbelanzaKeys = [];
-		window.addEventListener('keydown', (e) => window.orbelanzaKeys.push({
-			key: e.key, prevented: e.defaultPrevented, to: e.target.id || e.target.tagName.toLowerCase(),
-		}));
-	});
-}
-const keysSeen = (s) => s.p.page.evaluate(() => window.orbelanzaKeys.splice(0));
-
 /* The console's complaint of a listener that cancels what it may not. */
 const PASSIVE = /preventDefault inside passive event listener/i;
 
@@ -59,7 +46,7 @@ describe(CONFIG, () => {
 		await expectScene(s, 'three points');
 		await drv.settle(s.p);
 		const before = await drv.output(s.p);
-		await watchKeys(s);
+		await drv.recordKeys(s.p);
 		assert.equal(await drv.focused(s.p), 'canvas', 'the canvas has the focus on load');
 
 		/* a key the program does not take scrolls or moves on as anywhere */
@@ -75,7 +62,7 @@ describe(CONFIG, () => {
 		s.edits.push('delete');
 		await expectScene(s, 'DEL back on the canvas');
 		await waitLine(s, lines(before).length, 'Borrado el punto 2');
-		assert.deepEqual((await keysSeen(s)).filter((k) => k.key !== 'Shift'), [
+		assert.deepEqual((await drv.keysSeen(s.p)).filter((k) => k.key !== 'Shift').map(({ key, prevented, to }) => ({ key, prevented, to })), [
 			{ key: 'PageDown', prevented: false, to: 'canvas' },
 			{ key: 'Tab', prevented: false, to: 'canvas' },
 			{ key: 'Delete', prevented: false, to: next },
@@ -96,12 +83,12 @@ describe(CONFIG, () => {
 		assert.equal(await drv.focused(s.p), 'body', 'the focus after a click beside the heading');
 		await drv.settle(s.p);
 		const before = await drv.output(s.p);
-		await watchKeys(s);
+		await drv.recordKeys(s.p);
 		for (const chord of ['Delete', 'KeypadDelete', 'Escape', 'a']) {
 			await drv.key(s.p, chord);
 			await expectUnchanged(s, before, 'running', `${chord} with the focus on the body`);
 		}
-		assert.deepEqual((await keysSeen(s)).map((k) => [k.to, k.prevented]), Array(4).fill(['body', false]), 'no default prevented');
+		assert.deepEqual((await drv.keysSeen(s.p)).map((k) => [k.to, k.prevented]), Array(4).fill(['body', false]), 'no default prevented');
 		for (const chord of ['PageDown', 'Space', 'ArrowDown', 'End']) {
 			await drv.key(s.p, 'Home');
 			await drv.waitFor(s.p, async () => (await drv.scrollPosition(s.p)).y === 0, PICTURE_MS, 'Home to scroll to the top');

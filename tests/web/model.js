@@ -26,8 +26,11 @@ function answerFile() {
 	return path.join(scratch, 'answer.txt');
 }
 
-/* { width, height, rgb (top row first), tolerance, deleted: [..], points } */
-function modelPicture(width, height, edits) {
+/* { width, height, rgb (top row first), tolerance, deleted: [..], points,
+ * circle: [cx, cy, r] or undefined }.  options.walkLimit: a circle wider
+ * than that is not walked (see scene_model.cpp's -r); the answer then has
+ * unwalked: true and no rgb. */
+function modelPicture(width, height, edits, options = {}) {
 	/* Not as a child of the test runner: node --test marks its own children
 	 * (NODE_TEST_CONTEXT), and a node started with that mark answers in the
 	 * runner's protocol, not with plain output. */
@@ -35,7 +38,8 @@ function modelPicture(width, height, edits) {
 	delete env.NODE_TEST_CONTEXT;
 	/* The answer through a file: see scene_model.cpp's -o. */
 	const file = answerFile();
-	execFileSync(process.execPath, ['--no-experimental-fetch', TOOL, '-o', file, String(width), String(height), ...edits], {
+	const limit = options.walkLimit === undefined ? [] : ['-r', String(options.walkLimit)];
+	execFileSync(process.execPath, ['--no-experimental-fetch', TOOL, '-o', file, ...limit, String(width), String(height), ...edits], {
 		env,
 		stdio: ['ignore', 'ignore', 'inherit'],
 		timeout: 60000,
@@ -53,9 +57,13 @@ function modelPicture(width, height, edits) {
 		else if (f[0] === 'ink') m.ink = f.slice(1, 4).map(Number);
 		else if (f[0] === 'tolerance') m.tolerance = Number(f[1]);
 		else if (f[0] === 'points') m.points = Number(f[1]);
+		else if (f[0] === 'circle') m.circle = f.slice(1, 4).map(Number);
+		else if (f[0] === 'unwalked') { m.unwalked = true; break; }
 		else if (f[0] === 'ink-pixels') { m.inkPixels = Number(f[1]); i++; break; }
 		else throw new Error(`scene_model: unexpected line '${lines[i]}'`);
 	}
+	if (m.unwalked && m.width === width && m.height === height)
+		return m;
 	if (m.width !== width || m.height !== height || m.inkPixels === undefined || m.tolerance === undefined ||
 		lines.length - i < m.inkPixels)
 		throw new Error(`scene_model: incomplete answer for ${width}x${height}`);

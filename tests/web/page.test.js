@@ -229,7 +229,7 @@ describe(CONFIG, () => {
 			for (let n = 5; n >= 1; n--) {
 				await drv.key(s.p, del.chord);
 				if (n === 5)
-					assert.deepEqual(await drv.keysSeen(s.p), [del.event], `the key ${del.chord} sent`);
+					assert.deepEqual((await drv.keysSeen(s.p)).map(({ key, code, location }) => ({ key, code, location })), [del.event], `the key ${del.chord} sent`);
 				s.edits.push('delete');
 				const want = await expectScene(s, `DEL with ${n} points`);
 				const index = want.deleted[want.deleted.length - 1];
@@ -246,6 +246,53 @@ describe(CONFIG, () => {
 			await finish(s);
 		});
 	}
+
+	/* Where the focus was before a click on the canvas: the click takes it
+	 * (the canvas shows it, and keys then go to it), and DEL deletes. */
+	const FOCUS_BEFORE = [
+		{ name: 'the page\'s text', selector: '#keys', focus: 'body' },
+		{ name: 'the output', selector: '#output', focus: 'output' },
+	];
+	for (const before of FOCUS_BEFORE) {
+		test(`a click on the canvas after one on ${before.name} takes the focus, and DEL then deletes`, async () => {
+			const s = await startWith(POINTS.three.slice(0, 2));
+			await drv.clickElement(s.p, before.selector);
+			assert.equal(await drv.focused(s.p), before.focus, `the focus after a click on ${before.name}`);
+			await drv.recordKeys(s.p);
+			await addPoint(s, 240, 80);
+			await expectScene(s, 'the click on the canvas');
+			assert.equal(await drv.focused(s.p), 'canvas', 'the focus after the click on the canvas');
+			const from = lines(await drv.output(s.p)).length;
+			await drv.key(s.p, 'Delete');
+			s.edits.push('delete');
+			await expectScene(s, 'DEL after the click');
+			await waitLine(s, from, 'Borrado el punto 2');
+			assert.deepEqual((await drv.keysSeen(s.p)).map(({ to, prevented }) => ({ to, prevented })), [{ to: 'canvas', prevented: true }], 'where the key went');
+			await finish(s);
+		});
+	}
+
+	/* Lines the program writes are shown as text, whatever they hold:
+	 * #output holds its blocks of lines (div elements) with text in them,
+	 * never markup parsed into elements. */
+	test('#output shows a line with markup in it as text, never as elements', async () => {
+		const s = await start();
+		await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).includes('GL_INVALID_ENUM'), PICTURE_MS, 'the start-up lines');
+		const before = await drv.output(s.p);
+		const LINES = ['<b>bold</b>', '<img src="x" onerror="window.orbelanzaRan = 1">', 'a &amp; b &lt;c&gt; & <', '<script>window.orbelanzaRan = 2</script>', '</pre><p>after</p>'];
+		/* through the program's standard output (Emscripten's out) */
+		await drv.evaluate(s.p, (list) => list.forEach((l) => out(l)), LINES);
+		await drv.settle(s.p);
+		assert.equal(await drv.output(s.p), before + LINES.map((l) => `${l}\n`).join(''), 'the text of #output');
+		const markup = await drv.evaluate(s.p, () => {
+			const output = document.getElementById('output');
+			return [...output.querySelectorAll('*')].filter((e) => e.parentNode !== output || e.tagName !== 'DIV' ||
+				[...e.childNodes].some((n) => n.nodeType !== Node.TEXT_NODE)).map((e) => e.outerHTML);
+		});
+		assert.deepEqual(markup, [], 'elements in #output besides its blocks of text');
+		assert.equal(await drv.evaluate(s.p, () => window.orbelanzaRan), undefined, 'markup in a line ran');
+		await finish(s);
+	});
 
 	test('markers partly outside the window at all four edges', async () => {
 		const s = await start();
@@ -282,29 +329,36 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
+	/* Drags the frame's corner by (dx, dy) and waits for the canvas to
+	 * settle at its new size (the drag passes through others), which must
+	 * have changed on the sides asked, in the direction asked, and no other;
+	 * then expects its reshape line and the scene at that size. */
+	async function resizeFrame(s, dx, dy) {
+		const from = lines(await drv.output(s.p)).length;
+		const old = await drv.canvasBox(s.p);
+		await drv.dragFrameCorner(s.p, dx, dy);
+		let last = null;
+		const box = await drv.waitFor(s.p, async () => {
+			await drv.settle(s.p, 100);
+			const b = await drv.canvasBox(s.p);
+			const same = last && b.width === last.width && b.height === last.height;
+			last = b;
+			return same && (b.width !== old.width) === (dx !== 0) && (b.height !== old.height) === (dy !== 0) ? b : null;
+		}, PICTURE_MS, `the canvas to follow the frame (${dx}, ${dy}) from ${old.width}x${old.height}`);
+		assert.ok(Math.sign(box.width - old.width) === Math.sign(dx) && Math.sign(box.height - old.height) === Math.sign(dy), `frame drag (${dx}, ${dy}) gave ${box.width}x${box.height}`);
+		assert.deepEqual([box.cssWidth, box.cssHeight], [box.width, box.height], 'one canvas pixel per CSS pixel');
+		/* the scene keeps its points, so their distance from the bottom */
+		s.width = box.width;
+		s.height = box.height;
+		await waitLine(s, from, `reshape ${box.width}x${box.height}`);
+		await expectScene(s, `after the resize to ${box.width}x${box.height}`);
+	}
+
+	/* Both sides, then one at a time: each change reaches the program. */
 	test('a resize of the frame prints its reshape line and redraws the whole scene', async () => {
 		const s = await startWith(POINTS.spread);
-		for (const [dx, dy] of [[80, 60], [-160, -120]]) {
-			const from = lines(await drv.output(s.p)).length;
-			const old = await drv.canvasBox(s.p);
-			await drv.dragFrameCorner(s.p, dx, dy);
-			/* the size the canvas settles at (the drag passes through others) */
-			let last = null;
-			const box = await drv.waitFor(s.p, async () => {
-				await drv.settle(s.p, 100);
-				const b = await drv.canvasBox(s.p);
-				const same = last && b.width === last.width && b.height === last.height;
-				last = b;
-				return same && b.width !== old.width && b.height !== old.height ? b : null;
-			}, PICTURE_MS, `the canvas to follow the frame (${dx}, ${dy})`);
-			assert.ok(Math.sign(box.width - old.width) === Math.sign(dx) && Math.sign(box.height - old.height) === Math.sign(dy), `frame drag (${dx}, ${dy}) gave ${box.width}x${box.height}`);
-			assert.deepEqual([box.cssWidth, box.cssHeight], [box.width, box.height], 'one canvas pixel per CSS pixel');
-			/* the scene keeps its points, so their distance from the bottom */
-			s.width = box.width;
-			s.height = box.height;
-			await waitLine(s, from, `reshape ${box.width}x${box.height}`);
-			await expectScene(s, `after the resize to ${box.width}x${box.height}`);
-		}
+		for (const [dx, dy] of [[80, 60], [-160, -120], [60, 0], [0, -50], [-30, 0], [0, 70]])
+			await resizeFrame(s, dx, dy);
 		/* presses convert with the new height */
 		await addPoint(s, 50, 20);
 		await expectScene(s, 'a click after the resizes');
@@ -364,8 +418,31 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
-	test('a lost WebGL context is survived: a click meanwhile counts, and the scene is back once it is', async () => {
-		const s = await startWith(POINTS.three);
+	/* The frame the context is lost in: as it starts, or resized to one
+	 * wider than high or higher than wide first, with points near the right
+	 * and the top edge (a view set up again with its sides swapped would
+	 * leave them out). */
+	const LOST_FRAMES = [
+		{ name: 'at the start size', drag: null },
+		{ name: 'after a resize to a wide frame', drag: [200, -160] },
+		{ name: 'after a resize to a tall frame', drag: [-200, 60] },
+	];
+	for (const frame of LOST_FRAMES) {
+		test(`a lost WebGL context ${frame.name} is survived: a click meanwhile counts, and the scene is back once it is`, async () => {
+			const s = await start();
+			if (frame.drag)
+				await resizeFrame(s, ...frame.drag);
+			const { width: w, height: h } = s;
+			for (const [c, r] of [[Math.round(w / 3), Math.round(h / 2)], [w - 4, Math.round(h * 0.6)], [Math.round(w / 2), 3]])
+				await addPoint(s, c, r);
+			await expectScene(s, `three points at ${w}x${h}`);
+			await lostAndRestored(s);
+		});
+	}
+
+	/* Loses the context, adds a point meanwhile, restores it: the scene
+	 * and the status come back, and editing goes on. */
+	async function lostAndRestored(s) {
 		const running = (await drv.status(s.p)).text;
 		await drv.loseContext(s.p);
 		const lost = await drv.waitFor(s.p, async () => {
@@ -374,7 +451,7 @@ describe(CONFIG, () => {
 		}, PICTURE_MS, 'the status to say the context is lost');
 		assert.equal(lost.state, 'lost', `while lost: ${lost.text}`);
 		assert.match(lost.text, /WebGL context was lost/, 'the status while lost');
-		await addPoint(s, 250, 300);
+		await addPoint(s, Math.round(s.width / 2), Math.round(s.height * 0.83));
 		await drv.settle(s.p);
 		assert.equal((await drv.status(s.p)).state, 'lost', `after a click while lost; console: ${s.p.console.join(' | ')}`);
 		await drv.restoreContext(s.p);
@@ -385,9 +462,32 @@ describe(CONFIG, () => {
 		}, PICTURE_MS, 'the status to say it is running again');
 		assert.equal(back.state, 'running');
 		/* and it goes on as before */
-		await addPoint(s, 120, 260);
+		await addPoint(s, Math.round(s.width / 4), Math.round(s.height * 0.72));
 		await expectScene(s, 'a click after the restore');
-		await drag(s, 0, 160, 180, [[170, 190]], 'a drag after the restore');
+		const [x0, y0] = s.edits.find((e) => e.startsWith('add:')).split(':').slice(1).map(Number);
+		await drag(s, 0, x0, s.height - y0, [[x0 + 10, s.height - y0 + 10]], 'a drag after the restore');
+		await finish(s);
+	}
+
+	/* A context the browser never gives back: after its 20 s of patience
+	 * the page says so and stays failed.  The page keeps the patience to
+	 * itself, so this waits it out (bounded). */
+	test('a lost WebGL context that never comes back: after 20 s the status says the page failed', async () => {
+		const s = await start();
+		await addPoint(s, 160, 180);
+		await expectScene(s, 'one point');
+		const t0 = Date.now();
+		await drv.loseContext(s.p);
+		const st = await drv.waitFor(s.p, async () => {
+			const v = await drv.status(s.p);
+			return v.state !== 'running' ? v : null;
+		}, 30000, 'the status to give up on the context');
+		const waited = Date.now() - t0;
+		assert.equal(st.state, 'failed', `status: ${st.text}`);
+		assert.match(st.text, /^The WebGL context was lost and the browser did not restore it\. Reload the page to start again\.$/);
+		assert.ok(waited >= 19000, `gave up after ${waited} ms, before its 20 s`);
+		await drv.settle(s.p, 300);
+		assert.deepEqual(await drv.status(s.p), st, 'the status later');
 		await finish(s);
 	});
 

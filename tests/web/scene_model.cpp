@@ -6,7 +6,7 @@
  * tests/web (model.js), so that the browser tests and the X11 tests compare
  * with one model.
  *
- *   scene_model [-o FILE] WIDTH HEIGHT EDIT...
+ *   scene_model [-o FILE] [-r LIMIT] WIDTH HEIGHT EDIT...
  *     add:X:Y        a point at scene (X, Y)
  *     move:I:X:Y     point I to (X, Y)
  *     select:I       point I picked (what a click on it does)
@@ -14,9 +14,13 @@
  *
  * Output, one item a line: "size W H", "background R G B", "ink R G B",
  * "tolerance T" (color_tolerance.h), "deleted I" for each delete, "points N",
- * "ink-pixels N", then N lines "COLUMN ROW" (rows counted from the top, as
- * a canvas counts them), in row-major order; to FILE with -o.  Status 2 on
- * bad arguments, 1 when the output cannot be written.
+ * "circle CX CY R" when a circle is drawn, "ink-pixels N", then N lines
+ * "COLUMN ROW" (rows counted from the top, as a canvas counts them), in
+ * row-major order; to FILE with -o.  With -r, a circle wider than LIMIT is
+ * not walked (it takes about 0.71 R steps; only nearly collinear points
+ * give such circles): the output then ends at "unwalked" after the circle
+ * line, with no picture.  Status 2 on bad arguments, 1 when the output
+ * cannot be written.
  *
  * Why -o: node ends a program built with EXIT_RUNTIME by process.exit(),
  * which drops whatever of a long standard output the pipe had not taken
@@ -66,7 +70,7 @@ static int fields(const char *edit, const char *name, long long v[3])
 
 int main(int argc, char **argv)
 {
-	long long w = 0, h = 0;
+	long long w = 0, h = 0, limit = -1;
 	FILE *out = stdout;
 	if (argc > 2 && std::strcmp(argv[1], "-o") == 0) {
 		out = std::fopen(argv[2], "w");
@@ -77,11 +81,19 @@ int main(int argc, char **argv)
 		argc -= 2;
 		argv += 2;
 	}
+	if (argc > 2 && std::strcmp(argv[1], "-r") == 0) {
+		if (!readNumber(argv[2], &limit) || limit < 0) {
+			std::fprintf(stderr, "scene_model: -r needs a radius of 0 or more\n");
+			return 2;
+		}
+		argc -= 2;
+		argv += 2;
+	}
 	if (argc < 3 || !readNumber(argv[1], &w) || !readNumber(argv[2], &h) || w < 1 || h < 1 ||
 	    w > 16384 || h > 16384) {
 		std::fprintf(stderr,
-		             "usage: scene_model [-o FILE] WIDTH HEIGHT [add:X:Y|move:I:X:Y|"
-		             "select:I|delete]...\n");
+		             "usage: scene_model [-o FILE] [-r LIMIT] WIDTH HEIGHT "
+		             "[add:X:Y|move:I:X:Y|select:I|delete]...\n");
 		return 2;
 	}
 	SceneModel model;
@@ -101,12 +113,19 @@ int main(int argc, char **argv)
 			return 2;
 		}
 	}
-	Picture p = scenePicture(model, static_cast<int>(w), static_cast<int>(h));
-	std::fprintf(out, "size %d %d\n", p.width, p.height);
+	std::fprintf(out, "size %lld %lld\n", w, h);
 	std::fprintf(out, "background %d %d %d\n", BACKGROUND.r, BACKGROUND.g, BACKGROUND.b);
 	std::fprintf(out, "ink %d %d %d\n", INK.r, INK.g, INK.b);
 	std::fprintf(out, "tolerance %d\n", static_cast<int>(COLOR_TOLERANCE));
 	std::fprintf(out, "points %d\n", static_cast<int>(model.points.size()));
+	if (model.points.size() > 2 && model.fitted) {
+		std::fprintf(out, "circle %lld %lld %lld\n", model.cx, model.cy, model.r);
+		if (limit >= 0 && (model.r > limit || model.r < -limit)) {
+			std::fprintf(out, "unwalked\n");
+			return std::fflush(out) != 0 || (out != stdout && std::fclose(out) != 0) ? 1 : 0;
+		}
+	}
+	Picture p = scenePicture(model, static_cast<int>(w), static_cast<int>(h));
 	long inked = 0;
 	for (size_t i = 0; i < p.rgb.size(); i += 3)
 		inked += p.rgb[i] == INK.r && p.rgb[i + 1] == INK.g && p.rgb[i + 2] == INK.b;

@@ -1,0 +1,564 @@
+'use strict';
+/*
+ * The event storm in a browser: thousands of real input events from a
+ * seeded random sequence against the page, with an independent model of
+ * what it must show, as the desktop's storm (tests/reliability/
+ * storm_test.cpp) does with X events.
+ *
+ * Events (the table KINDS below): left presses that add or pick (some just
+ * beside a point, inside or outside its reach), drags, also far past the
+ * canvas's four edges and released there, releases, DEL and the keypad's
+ * Delete (also with no points, and in the middle of a drag, also of the
+ * last point), middle and right clicks, other keys with and without
+ * modifiers, pointer motion with no button, frame resizes by the frame's
+ * grip (both sides, or one), pointer positions at fractions of a pixel,
+ * and one lost and restored WebGL context per run.  Rows that need what
+ * the page may not have yet join when it has it (drv.pageFeatures): touch
+ * drags (Chromium, once the canvas takes touches for itself), and the
+ * page's Delete and End buttons.  Never ESC or Alt+F4 (they end the
+ * program), nor Tab (it takes the focus out of the page).  Phases
+ * alternate as on the desktop: growing the scene, shrinking it, a flood of
+ * clicks up to the 500-point limit and past it, and a drain down to no
+ * points and DEL on none.
+ *
+ * Everything goes through the browser's own input (drv.streamInput):
+ * DevTools input in Chromium, WebDriver BiDi's input actions in Firefox,
+ * streamed so that a run of thousands fits in about a minute.  At
+ * checkpoints (every 150 events or so) and at the end the canvas must
+ * equal the model's picture (model.js, the X11 tests' scene model) and
+ * #output must hold exactly the expected lines after the start-up report:
+ * one "Borrado el punto N" per deletion and one "reshape WxH" per resize.
+ *
+ * On a difference the run is replayed on a fresh page from the seed up to
+ * the failing checkpoint, checked after every event from the last good
+ * checkpoint on, and the failure names the first event whose picture or
+ * lines differ.
+ *
+ *   STORM_SEED=n    the sequence (default 20241222); printed on failure
+ *   STORM_EVENTS=n  how many events (default: DEFAULT_EVENTS of the
+ *                   configuration's browser, about a minute's worth)
+ */
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+
+const drv = require('./driver');
+const { modelPicture, differences, BUILD } = require('./model');
+const { serve } = require('./server');
+
+const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
+const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
+if (!drv.CONFIGS[CONFIG])
+	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
+
+/* About a minute of events in each browser on two cores (Chromium's
+ * DevTools input streams faster than WebDriver's actions). */
+const DEFAULT_EVENTS = { chromium: 6000, firefox: 4000 };
+const SEED = BigInt(process.env.STORM_SEED || '20241222');
+const TOTAL = Number(process.env.STORM_EVENTS || DEFAULT_EVENTS[drv.CONFIGS[CONFIG].engine]);
+
+const LIMIT = 500; /* points */
+const REACH = 5; /* a press picks a point this far (|dx| + |dy|) */
+/* Wider circles than this are not walked by the model (see scene_model's
+ * -r); a checkpoint that meets one compares nothing but the lines. */
+const WALKABLE = 20000000;
+const PICTURE_MS = 5000;
+
+let server, session;
+before(async () => {
+	server = await serve(SITE);
+	session = await drv.launch(CONFIG);
+});
+after(async () => {
+	await drv.close(session);
+	if (server)
+		await server.close();
+});
+
+/* ---- the sequence --------------------------------------------------------- */
+
+/* splitmix64: reproducible from the seed alone. */
+function sequence(seed) {
+	const M = (1n << 64n) - 1n;
+	let state = seed & M;
+	const next = () => {
+		state = (state + 0x9e3779b97f4a7c15n) & M;
+		let z = state;
+		z = ((z ^ (z >> 30n)) * 0xbf58476d1ce4e5b9n) & M;
+		z = ((z ^ (z >> 27n)) * 0x94d049bb133111ebn) & M;
+		return z ^ (z >> 31n);
+	};
+	const below = (n) => Number(next() % BigInt(n));
+	return {
+		below,
+		between: (lo, hi) => lo + below(hi - lo + 1),
+		chance: (percent) => below(100) < percent,
+		pick: (list) => list[below(list.length)],
+	};
+}
+
+/* ---- the model -------------------------------------------------------------- */
+
+/* What the program holds, by its editing rules, written out again: the
+ * points (scene coordinates, y up) and the pick, the drag and the size; and
+ * the edit list model.js replays for the picture. */
+function newModel(width, height) {
+	return { points: [], selected: -1, dragging: false, leftDown: false, width, height, edits: [], lines: [] };
+}
+
+/* Left press at canvas pixel (x, y). */
+function modelPress(m, x, y) {
+	const sx = x, sy = m.height - y;
+	m.leftDown = true;
+	m.dragging = false;
+	m.selected = -1;
+	m.edits.push('select:-1');
+	for (let i = 0; i < m.points.length; i++) {
+		const [px, py] = m.points[i];
+		if (Math.abs(px - sx) + Math.abs(py - sy) <= REACH) {
+			m.selected = i;
+			m.dragging = true;
+			m.edits.push(`select:${i}`);
+			return;
+		}
+	}
+	if (m.points.length === LIMIT)
+		return;
+	m.points.push([sx, sy]);
+	m.edits.push(`add:${sx}:${sy}`);
+}
+
+/* Any left release ends a drag (GLUT tells the program of it wherever it
+ * happens). */
+function modelRelease(m) {
+	m.leftDown = false;
+	m.dragging = false;
+}
+
+/* The pointer moved to canvas pixel (x, y) with the left button down. */
+function modelMotion(m, x, y) {
+	/* After the last point was deleted mid-drag the pick is one past the
+	 * points in use: the program moves a record nobody draws. */
+	if (!m.dragging || m.selected >= m.points.length)
+		return;
+	const sy = m.height - y;
+	const p = m.points[m.selected];
+	if (p[0] === x && p[1] === sy)
+		return;
+	m.points[m.selected] = [x, sy];
+	m.edits.push(`move:${m.selected}:${x}:${sy}`);
+}
+
+function modelDelete(m) {
+	const n = m.points.length;
+	if (n === 0)
+		return -1;
+	if (m.selected < 0 || m.selected >= n - 1)
+		m.selected = n - 1;
+	m.points.splice(m.selected, 1);
+	m.edits.push('delete');
+	m.lines.push(`Borrado el punto ${m.selected}`);
+	return m.selected;
+}
+
+/* ---- one run -------------------------------------------------------------- */
+
+const lines = (text) => text.split('\n').filter((l, i, a) => l !== '' || i < a.length - 1);
+
+/* Runs the storm of `seed` and `total` events on a fresh page.  check:
+ * 'checkpoints' (every 150 events or so, and at the end), or { from, to }:
+ * after every event from `from` on, stopping after `to` (the replay; the
+ * events are the same as the full run's up to there).  Returns { failure,
+ * stats }; failure: { at, what } of the first check that differed. */
+async function storm(seed, total, check) {
+	const rnd = sequence(seed);
+	/* The checkpoints' own sequence: a replay checks elsewhere, and its
+	 * events must stay the same. */
+	const gaps = sequence(seed ^ 0x5eedn);
+	const p = await drv.open(session, server.url, { touch: session.config.engine === 'chromium' });
+	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, dragDeletes: 0, resizes: 0,
+		maxPoints: 0, fullPresses: 0, fractional: 0, touchDrags: 0, buttonDeletes: 0, lost: 0, kinds: {} };
+	const input = drv.streamInput(p);
+	try {
+		const r = await drv.renderer(p);
+		assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
+		assert.equal((await drv.status(p)).state, 'running', `status: ${(await drv.status(p)).text}`);
+		await input.ready();
+		/* The start-up report ends with the first display's pending error. */
+		await drv.waitFor(p, async () => lines(await drv.output(p)).includes('GL_INVALID_ENUM'), PICTURE_MS, 'the start-up lines');
+		const base = lines(await drv.output(p)).length;
+		const box = await drv.canvasBox(p);
+		const features = await drv.pageFeatures(p);
+		const rounding = await drv.pointerRounding(p, input, box.left + 20, box.top + 20);
+		stats.rounding = rounding.name;
+		const m = newModel(box.width, box.height);
+		const bounds = input.bounds;
+		let pageX = null, pageY = null; /* where the pointer is, page pixels */
+		let focusOnButton = false; /* a page button was clicked last */
+
+		/* The canvas pixel the page counts for a page position. */
+		const column = (px) => rounding.rule(px) - box.left;
+		const row = (py) => rounding.rule(py) - box.top;
+		const clampX = (x) => Math.max(bounds.left, Math.min(x, bounds.right));
+		const clampY = (y) => Math.max(bounds.top, Math.min(y, bounds.bottom));
+
+		/* Pointer to canvas position (x, y), fractional or not. */
+		async function move(x, y) {
+			const px = clampX(box.left + x), py = clampY(box.top + y);
+			if (px === pageX && py === pageY)
+				return;
+			pageX = px;
+			pageY = py;
+			if (!Number.isInteger(px) || !Number.isInteger(py))
+				stats.fractional++;
+			await input.move(px, py);
+			if (m.leftDown)
+				modelMotion(m, column(px), row(py));
+		}
+		/* A canvas position, a fraction of a pixel off now and then. */
+		const fraction = () => (rnd.chance(25) ? rnd.pick([0.25, 0.5, 0.75, 0.125]) : 0);
+		async function leftPress(x, y) {
+			await move(x + fraction(), y + fraction());
+			await input.down('left');
+			const c = column(pageX), r = row(pageY);
+			/* A fraction may round the press off the canvas's last row or
+			 * column: there it presses the frame, which the program does
+			 * not hear of (only a later release). */
+			if (c < 0 || c >= m.width || r < 0 || r >= m.height) {
+				m.leftDown = true;
+				return;
+			}
+			if (m.points.length === LIMIT)
+				stats.fullPresses++;
+			focusOnButton = false;
+			modelPress(m, c, r);
+			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
+		}
+		async function leftRelease() {
+			inViewportOnly = false;
+			await input.up('left');
+			modelRelease(m);
+		}
+		/* Beyond the viewport the page hears of the pointer only while
+		 * the browser holds it for the page, from a press on the page;
+		 * the release of another button there lets it go (Chromium), and
+		 * moves out there then reach nobody.  So another button in a drag
+		 * is clicked inside the viewport, and the drag stays inside it
+		 * from then on. */
+		let inViewportOnly = false;
+		const viewportX = (x) => Math.max(0, Math.min(x, 999)) - box.left;
+		const viewportY = (y) => Math.max(0, Math.min(y, 799)) - box.top;
+		async function otherClick() {
+			if (!m.leftDown)
+				await move(rnd.below(m.width), rnd.below(m.height));
+			else {
+				await move(viewportX(pageX), viewportY(pageY));
+				inViewportOnly = true;
+			}
+			const button = rnd.chance(50) ? 'middle' : (process.env.XR ? 'middle' : 'right');
+			await input.down(button);
+			await input.up(button);
+		}
+		function deleted() {
+			if (m.dragging)
+				stats.dragDeletes++;
+			if (modelDelete(m) >= 0)
+				stats.deletions++;
+			else
+				stats.emptyDeletes++;
+		}
+		async function del() {
+			await input.key(rnd.chance(80) ? 'Delete' : 'KeypadDelete');
+			deleted();
+		}
+		/* Keys that are no command, with modifiers; never Tab, ESC alone
+		 * or Alt+F4; Enter and Space not while a page button has the focus
+		 * (they would press it). */
+		const KEYS = ['a', 'Z', '1', 'Space', 'Enter', 'Backspace', 'ArrowLeft', 'ArrowUp', 'Home', 'End',
+			'PageDown', 'Insert', 'F1', 'F4', 'F12', 'Shift+F4', 'Shift+a', 'Shift+Escape', 'Control+Escape',
+			'Alt+Escape', 'Shift+Alt+F4', 'Control+ArrowLeft', 'Control+Home', 'Shift+Control+End'];
+		async function otherKey() {
+			let chord;
+			do
+				chord = rnd.pick(KEYS);
+			while (focusOnButton && /Enter|Space/.test(chord));
+			await input.key(chord);
+		}
+		/* The frame's grip dragged in one move, so that the frame changes
+		 * size once: both sides, or one of them.  The scene's size is then
+		 * the frame's content size, which the canvas must follow. */
+		async function resize() {
+			const f = await drv.frameBox(p);
+			let dw, dh;
+			do {
+				const w = rnd.between(120, 860), h = rnd.between(100, 560);
+				const side = rnd.below(4);
+				dw = side === 1 ? 0 : w - f.width;
+				dh = side === 2 ? 0 : h - f.height;
+			} while (dw === 0 && dh === 0);
+			await move(f.right - 3 - box.left, f.bottom - 3 - box.top);
+			await input.down('left');
+			await move(f.right - 3 + dw - box.left, f.bottom - 3 + dh - box.top);
+			await input.up('left');
+			await input.flush();
+			const after = await drv.waitFor(p, async () => {
+				const g = await drv.frameBox(p);
+				return g.width !== f.width || g.height !== f.height ? g : null;
+			}, PICTURE_MS, `the frame to take the drag of its grip by (${dw}, ${dh})`);
+			stats.resizes++;
+			m.width = after.width;
+			m.height = after.height;
+			m.lines.push(`reshape ${after.width}x${after.height}`);
+		}
+		/* A press anywhere, or next to a point on the canvas (offsets of
+		 * up to 7 either way: some in reach, some not). */
+		async function pressSomewhere() {
+			const shown = m.points.filter(([x, y]) => x >= 0 && x < m.width && m.height - y >= 0 && m.height - y < m.height);
+			if (shown.length > 0 && rnd.chance(45)) {
+				const [x, y] = rnd.pick(shown);
+				const c = Math.max(0, Math.min(x + rnd.between(-7, 7), m.width - 1));
+				const r = Math.max(0, Math.min(m.height - y + rnd.between(-7, 7), m.height - 1));
+				await leftPress(c, r);
+			} else {
+				await leftPress(rnd.below(m.width), rnd.below(m.height));
+			}
+		}
+		/* Anywhere the pointer may go: far past the canvas's edges. */
+		const anywhere = async () => move(rnd.between(bounds.left, bounds.right) - box.left + fraction(),
+			rnd.between(bounds.top, bounds.bottom) - box.top + fraction());
+		async function dragStep() {
+			let x, y;
+			if (rnd.chance(20)) {
+				x = rnd.between(bounds.left, bounds.right) + fraction();
+				y = rnd.between(bounds.top, bounds.bottom) + fraction();
+			} else {
+				x = Math.floor(pageX) + rnd.between(-40, 40) + fraction();
+				y = Math.floor(pageY) + rnd.between(-40, 40) + fraction();
+			}
+			if (inViewportOnly)
+				await move(viewportX(x), viewportY(y));
+			else
+				await move(x - box.left, y - box.top);
+		}
+		/* A touch drag from the canvas (as a press there), to places on
+		 * and off it, lifted there: the page takes it as the left button. */
+		async function touchDrag() {
+			stats.touchDrags++;
+			let x = rnd.below(m.width), y = rnd.below(m.height);
+			const shown = m.points.filter(([px, py]) => px >= 0 && px < m.width && m.height - py >= 0 && m.height - py < m.height);
+			if (shown.length > 0 && rnd.chance(60)) {
+				const [px, py] = rnd.pick(shown);
+				x = Math.max(0, Math.min(px + rnd.between(-4, 4), m.width - 1));
+				y = Math.max(0, Math.min(m.height - py + rnd.between(-4, 4), m.height - 1));
+			}
+			/* Touch positions stay in the viewport; the page gets them
+			 * as whole pixels (truncated, as GLUT's conversion does). */
+			const tx = (cx) => Math.max(0, Math.min(box.left + cx, 999));
+			const ty = (cy) => Math.max(0, Math.min(box.top + cy, 799));
+			await input.touch('start', tx(x), ty(y));
+			focusOnButton = false;
+			modelPress(m, Math.trunc(tx(x)) - box.left, Math.trunc(ty(y)) - box.top);
+			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
+			for (let i = rnd.between(0, 12); i > 0; i--) {
+				x += rnd.between(-60, 60);
+				y += rnd.between(-60, 60);
+				await input.touch('move', tx(x), ty(y));
+				modelMotion(m, Math.trunc(tx(x)) - box.left, Math.trunc(ty(y)) - box.top);
+			}
+			await input.touch('end', tx(x), ty(y));
+			modelRelease(m);
+		}
+		async function deleteButton() {
+			const b = features.deleteButton;
+			pageX = b.x;
+			pageY = b.y;
+			await input.move(b.x, b.y);
+			await input.down('left');
+			await input.up('left');
+			focusOnButton = true;
+			stats.buttonDeletes++;
+			deleted();
+		}
+
+		/* The storm's events: which may come when (idle: no left button
+		 * held; drag: held), how often in each phase (weights), and what
+		 * the page must offer first. */
+		const KINDS = [
+			{ name: 'press', when: 'idle', weight: { grow: 55, shrink: 20, flood: 94, drain: 8 }, run: pressSomewhere },
+			{ name: 'DEL', when: 'idle', weight: { grow: 10, shrink: 45, flood: 2, drain: 70 }, run: del },
+			{ name: 'key', when: 'idle', weight: { grow: 12, shrink: 12, flood: 1, drain: 8 }, run: otherKey },
+			{ name: 'other button', when: 'idle', weight: { grow: 6, shrink: 6, flood: 1, drain: 4 }, run: otherClick },
+			{ name: 'resize', when: 'idle', weight: { grow: 1, shrink: 1, flood: 0, drain: 1 }, run: resize },
+			{ name: 'hover', when: 'idle', weight: { grow: 16, shrink: 16, flood: 2, drain: 9 }, run: anywhere },
+			{ name: 'touch drag', when: 'idle', needs: 'touch', weight: { grow: 6, shrink: 4, flood: 0, drain: 2 }, run: touchDrag },
+			{ name: 'Delete button', when: 'idle', needs: 'deleteButton', weight: { grow: 2, shrink: 8, flood: 0, drain: 10 }, run: deleteButton },
+			{ name: 'drag step', when: 'drag', weight: { grow: 68, shrink: 68, flood: 0, drain: 68 }, run: dragStep },
+			{ name: 'DEL in a drag', when: 'drag', weight: { grow: 8, shrink: 8, flood: 0, drain: 8 }, run: del },
+			{ name: 'key in a drag', when: 'drag', weight: { grow: 5, shrink: 5, flood: 0, drain: 5 }, run: otherKey },
+			{ name: 'other button in a drag', when: 'drag', weight: { grow: 3, shrink: 3, flood: 0, drain: 3 }, run: otherClick },
+			{ name: 'release', when: 'drag', weight: { grow: 16, shrink: 16, flood: 100, drain: 16 }, run: leftRelease },
+		].filter((k) => !k.needs || features[k.needs]);
+
+		async function step(phase) {
+			const when = m.leftDown ? 'drag' : 'idle';
+			const rows = KINDS.filter((k) => k.when === when && k.weight[phase] > 0);
+			let roll = rnd.below(rows.reduce((s, k) => s + k.weight[phase], 0));
+			const kind = rows.find((k) => (roll -= k.weight[phase]) < 0);
+			stats.kinds[kind.name] = (stats.kinds[kind.name] || 0) + 1;
+			const first = input.count + 1;
+			const points = m.points.length;
+			await kind.run();
+			trace.push(`${first}-${input.count} ${kind.name}: pointer (${pageX}, ${pageY}) = pixel (${column(pageX)}, ${row(pageY)}), ` +
+				`${points} -> ${m.points.length} points, pick ${m.selected}${m.dragging ? ' dragging' : ''}, ${m.width}x${m.height}`);
+			if (trace.length > 200)
+				trace.shift();
+		}
+
+		/* The canvas shows the model; #output holds the expected lines.
+		 * Returns null, or what differs. */
+		async function compare() {
+			await input.flush();
+			const st = await drv.status(p);
+			if (st.state !== 'running')
+				return `the page is ${st.state}: ${st.text}`;
+			const scroll = await drv.scrollPosition(p);
+			if (scroll.x !== 0 || scroll.y !== 0)
+				return `the page scrolled to (${scroll.x}, ${scroll.y}): the canvas moved under the pointer`;
+			const want = modelPicture(m.width, m.height, m.edits, { walkLimit: WALKABLE });
+			if (want.points !== m.points.length)
+				throw new Error(`the storm's model holds ${m.points.length} points, the scene model ${want.points}`);
+			if (want.unwalked) {
+				stats.unwalked++;
+			} else {
+				let diff;
+				const end = Date.now() + PICTURE_MS;
+				for (;;) {
+					diff = differences(await drv.pixels(p), want, want.tolerance);
+					if (diff.count === 0 || Date.now() > end)
+						break;
+					await new Promise((r) => setTimeout(r, 50));
+				}
+				if (diff.count > 0)
+					return `${diff.count} pixels differ from the model (${m.points.length} points): ${diff.where}`;
+			}
+			let got;
+			const end = Date.now() + PICTURE_MS;
+			for (;;) {
+				got = lines(await drv.output(p)).slice(base);
+				if (got.length >= m.lines.length || Date.now() > end)
+					break;
+				await new Promise((r) => setTimeout(r, 50));
+			}
+			for (let i = 0; i < Math.max(got.length, m.lines.length); i++)
+				if (got[i] !== m.lines[i])
+					return `line ${i + 1} after the start-up report is ${JSON.stringify(got[i])}, expected ${JSON.stringify(m.lines[i])} (${got.length} lines, ${m.lines.length} expected)`;
+			return null;
+		}
+
+		/* The one lost context of the run, while no button is held: a few
+		 * presses and DELs meanwhile count; once it is back the scene is. */
+		const lossAt = Math.floor(total * (0.2 + rnd.below(60) / 100));
+		let lossDone = false;
+		async function loseAndRestore() {
+			lossDone = true;
+			stats.lost++;
+			await input.flush();
+			await drv.loseContext(p);
+			for (let i = rnd.between(2, 8); i > 0; i--) {
+				if (rnd.chance(70)) {
+					await leftPress(rnd.below(m.width), rnd.below(m.height));
+					await leftRelease();
+				} else {
+					await del();
+				}
+			}
+			await input.flush();
+			await drv.restoreContext(p);
+		}
+
+		const trace = []; /* the last events, for a failure */
+		if (process.env.XDEBUG) await p.page.evaluate(() => { window.dbg = []; for (const t of ['mousedown', 'mouseup', 'mousemove', 'keydown']) window.addEventListener(t, (e) => { window.dbg.push(`${t} ${e.clientX},${e.clientY} b${e.buttons} ${e.key || ''} ${e.target.id || e.target.tagName}`); if (window.dbg.length > 400) window.dbg.shift(); }, true); });
+		let nextCheck = 150;
+		let failure = null;
+		const checking = (n) => (check === 'checkpoints' ? n >= nextCheck : n > check.from);
+		while (input.count < total) {
+			/* Mixed editing, growing then shrinking; a flood of clicks up
+			 * to the 500-point limit and past it; editing at the limit; a
+			 * drain down to no points and DEL on none. */
+			const at = (input.count * 100) / total;
+			const phase = at < 18 ? 'grow' : at < 26 ? 'shrink' : at < 64 ? 'flood' : at < 74 ? 'grow' : 'drain';
+			if (!lossDone && !m.leftDown && input.count >= lossAt)
+				await loseAndRestore();
+			else
+				await step(phase);
+			if (checking(input.count)) {
+				stats.checkpoints++;
+				const what = await compare();
+				if (what) {
+					if (process.env.XDEBUG) console.log((await p.page.evaluate(() => window.dbg)).join('\n'));
+					failure = { at: input.count, what, trace: trace.slice(check === 'checkpoints' ? -200 : -12).join('\n  ') };
+					break;
+				}
+				if (check !== 'checkpoints' && input.count >= check.to)
+					break;
+				nextCheck = input.count + gaps.between(100, 200);
+			}
+		}
+		if (!failure && check === 'checkpoints') {
+			if (m.leftDown)
+				await leftRelease();
+			stats.checkpoints++;
+			const what = await compare();
+			if (what)
+				failure = { at: input.count, what };
+			else if (features.endButton) {
+				/* The End button ends the program, as ESC does. */
+				await input.move(features.endButton.x, features.endButton.y);
+				await input.down('left');
+				await input.up('left');
+				await input.flush();
+				const st = await drv.waitFor(p, async () => {
+					const v = await drv.status(p);
+					return v.state === 'ended' ? v : null;
+				}, PICTURE_MS, 'the End button to end the program');
+				assert.equal(st.exitStatus, '0', `after End: ${st.text}`);
+			}
+		}
+		stats.events = input.count;
+		return { failure, stats };
+	} finally {
+		await input.close().catch(() => {});
+		await drv.closePage(p);
+	}
+}
+
+test(`${CONFIG}: a seeded storm of real input keeps the canvas and every output line equal to the model`, async (t) => {
+	t.diagnostic(`storm: STORM_SEED=${SEED}, ${TOTAL} events`);
+	const t0 = Date.now();
+	const { failure, stats } = await storm(SEED, TOTAL, 'checkpoints');
+	const seconds = (Date.now() - t0) / 1000;
+	if (failure) {
+		/* The first event that differs: the same events again from the
+		 * seed, checked after every one from a little before the failing
+		 * checkpoint (its interval is at most 200 events). */
+		const from = Math.max(0, failure.at - 201);
+		const replay = await storm(SEED, TOTAL, { from, to: failure.at });
+		const first = replay.failure
+			? `first differing at event ${replay.failure.at}: ${replay.failure.what}\nthe events up to there:\n  ${replay.failure.trace}`
+			: `the replay did not differ up to that event (the difference depends on timing); the events up to the checkpoint:\n  ${failure.trace}`;
+		assert.fail(`storm failed: STORM_SEED=${SEED} STORM_EVENTS=${TOTAL}: at the checkpoint after event ${failure.at}: ${failure.what}; ${first}`);
+	}
+	const kinds = Object.entries(stats.kinds).map(([k, n]) => `${k} ${n}`).join(', ');
+	t.diagnostic(`storm seed ${SEED}: ${stats.events} input events in ${seconds.toFixed(1)} s ` +
+		`(${(stats.events / seconds).toFixed(0)} events/s), ${stats.checkpoints} checkpoints (${stats.unwalked} without picture), ` +
+		`${stats.deletions} deletions (${stats.dragDeletes} during drags, ${stats.buttonDeletes} by the Delete button), ` +
+		`${stats.emptyDeletes} DEL on no points, ${stats.resizes} resizes, up to ${stats.maxPoints} points, ` +
+		`${stats.fullPresses} presses at the limit, ${stats.fractional} fractional positions, ${stats.touchDrags} touch drags, ` +
+		`${stats.lost} lost context, 0 divergences`);
+	t.diagnostic(`storm kinds: ${kinds}; pointer positions rounded by the browser: ${stats.rounding}`);
+	/* A run of the default length or longer reaches every part of the
+	 * plan; a shorter one (STORM_EVENTS) may not. */
+	if (TOTAL >= DEFAULT_EVENTS[session.config.engine])
+		assert.ok(stats.resizes > 0 && stats.lost === 1 && stats.fullPresses > 0 && stats.emptyDeletes > 0 && stats.dragDeletes > 0,
+			`the storm missed a part of its plan: ${JSON.stringify(stats)}`);
+});
