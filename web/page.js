@@ -144,9 +144,14 @@
 
 	/* The first size: the program's 480x360, or less where the page has no
 	 * room for it (a phone, a large zoom): the frame and its grip then fit
-	 * in the stage's width, and the page does not scroll sideways. */
+	 * in the stage's width, and the page does not scroll sideways.  The
+	 * grip also keeps clear of the window's right edge by OVERLAY: an
+	 * overlay scrollbar (GTK's, in Firefox) lies over the page there and
+	 * takes the presses meant for what is under it. */
+	var OVERLAY = 16;
 	function firstSize(width, height) {
-		var room = stageEl.clientWidth - 2 * frameEl.clientLeft - GRIP - 1;
+		var edge = document.documentElement.clientWidth - stageEl.getBoundingClientRect().right;
+		var room = stageEl.clientWidth - 2 * frameEl.clientLeft - GRIP - 1 - Math.max(0, OVERLAY - edge);
 		var columns = Math.max(1, Math.floor(room / unit));
 		return [Math.min(width, columns), height];
 	}

@@ -458,8 +458,9 @@ async function screenshotCanvas(p) {
 		const img = new Image();
 		img.src = `data:image/png;base64,${data}`;
 		await img.decode();
-		if (img.naturalWidth !== c.viewport)
-			return { error: `the screenshot is ${img.naturalWidth} pixels wide, not the viewport's ${c.viewport} device pixels` };
+		/* the viewport in device pixels (Firefox drops a fraction of one) */
+		if (Math.abs(img.naturalWidth - c.viewport) > 1 || img.naturalWidth < c.x + c.width || img.naturalHeight < c.y + c.height)
+			return { error: `the screenshot is ${img.naturalWidth}x${img.naturalHeight}: not the viewport's ${c.viewport} device pixels wide, or short of the canvas` };
 		const shot = document.createElement('canvas');
 		shot.width = c.width;
 		shot.height = c.height;

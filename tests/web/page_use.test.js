@@ -180,17 +180,30 @@ describe(CONFIG, () => {
 
 	test('a frame larger than the largest drawing buffer: one scene unit per pixel, the rest background, clicks under the pointer', async (t) => {
 		const s = await start(session, server.url, t);
-		/* the browser's largest drawing buffer, asked of a canvas of the test's own */
+		/* the browser's largest drawing buffer width, found with canvases of
+		 * the test's own: the widest whose drawing buffer is as wide (past
+		 * it Chromium gives less, Firefox halves it) */
 		const limit = await drv.evaluate(s.p, () => {
-			const c = document.createElement('canvas');
-			c.width = 100000;
-			c.height = 8;
-			const gl = c.getContext('webgl');
-			const w = gl.drawingBufferWidth;
-			gl.getExtension('WEBGL_lose_context').loseContext();
-			return w;
+			const fits = (w) => {
+				const c = document.createElement('canvas');
+				c.width = w;
+				c.height = 8;
+				const gl = c.getContext('webgl');
+				const ok = gl.drawingBufferWidth === w;
+				gl.getExtension('WEBGL_lose_context').loseContext();
+				return ok;
+			};
+			let lo = 1, hi = 1 << 17;
+			while (hi - lo > 1) {
+				const mid = (lo + hi) >> 1;
+				if (fits(mid))
+					lo = mid;
+				else
+					hi = mid;
+			}
+			return lo;
 		});
-		assert.ok(limit >= 4096 && limit < 100000, `the drawing buffer's limit: ${limit}`);
+		assert.ok(limit >= 4096 && limit < 1 << 17, `the drawing buffer's limit: ${limit}`);
 		const width = limit + 1500, height = 120;
 		const from = lines(await drv.output(s.p)).length;
 		/* the frame's size as its grip would set it */
@@ -200,10 +213,13 @@ describe(CONFIG, () => {
 			f.style.height = `${h}px`;
 		}, [width, height]);
 		await waitLine(s, from, `reshape ${width}x${height}`);
-		s.width = width;
-		s.height = height;
 		const b = await drv.canvasBox(s.p);
 		assert.deepEqual([b.width, b.height, b.cssWidth, b.cssHeight], [limit, height, limit, height], 'the canvas: the drawn part, one CSS pixel per pixel');
+		/* The drawn part is the window's left columns, each one scene unit:
+		 * the model of a window as wide as the drawn part shows them (no
+		 * wider one is needed, nor is one past 16384 columns made). */
+		s.width = limit;
+		s.height = height;
 		for (const [c, r] of [[100, 60], [300, 20], [500, 100]])
 			await addPoint(s, c, r);
 		await expectScene(s, 'three points, in the canvas');
