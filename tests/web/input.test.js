@@ -258,9 +258,16 @@ describe(CONFIG, () => {
 			const s = await start(session, server.url, t);
 			await addPoint(s, 200, 150);
 			await expectScene(s, 'a point');
-			await drv.key(s.p, 'Tab');
-			await drv.key(s.p, 'Tab');
-			assert.equal(await drv.focused(s.p), 'end', 'two Tabs from the canvas');
+			/* Shift+ESC does nothing, and leaves Shift as the program's
+			 * last modifier: the button must press ESC without it */
+			await drv.key(s.p, 'Shift+Escape');
+			await drv.settle(s.p);
+			assert.equal((await drv.status(s.p)).state, 'running', 'after Shift+ESC');
+			if (how !== 'a click') {
+				await drv.key(s.p, 'Tab');
+				await drv.key(s.p, 'Tab');
+				assert.equal(await drv.focused(s.p), 'end', 'two Tabs from the canvas');
+			}
 			await press(s.p, 'end');
 			const st = await waitState(s, 'ended');
 			assert.equal(st.exitStatus, '0', `status: ${st.text}`);
