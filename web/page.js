@@ -88,17 +88,40 @@
 	}
 
 	/* Puts the frame's content box, and so the canvas, on a whole device
-	 * pixel: up to one device pixel of padding on the left and at the top
-	 * (the frame's place does not depend on its own padding). */
+	 * pixel that is also a whole quarter of a CSS pixel: padding on the
+	 * left and at the top (the frame's place does not depend on its own
+	 * padding).  The quarter, because the browsers lay out in fractions of
+	 * a CSS pixel (Chromium in 64ths, Firefox in 60ths) and quarters are
+	 * exact in both: a device pixel's place that the layout can only
+	 * approach (35 device pixels at a ratio of 1.5 is 23.33 CSS pixels) is
+	 * painted a fraction off, and the scene's pixels then straddle device
+	 * pixels.  The least such padding is a few CSS pixels at most at the
+	 * usual ratios (10 at 1.1); where no device pixel within 16 CSS pixels
+	 * is a whole quarter (a ratio that is no simple fraction), the nearest
+	 * one is taken. */
+	function alignedStart(cssStart) {
+		var first = Math.ceil(cssStart * ratio - 1e-3);
+		var best = first, bestOff = 1;
+		for (var d = first; d <= first + Math.ceil(16 * ratio); d++) {
+			var quarters = 4 * d / ratio;
+			var off = Math.abs(quarters - Math.round(quarters));
+			if (off < 1e-6)
+				return d / ratio;
+			if (off < bestOff - 1e-9) {
+				best = d;
+				bestOff = off;
+			}
+		}
+		return best / ratio;
+	}
 	function alignFrame() {
 		frameEl.style.setProperty('--align-x', '0px');
 		frameEl.style.setProperty('--align-y', '0px');
 		var r = frameEl.getBoundingClientRect();
-		var left = (r.left + window.scrollX + frameEl.clientLeft) * ratio;
-		var top = (r.top + window.scrollY + frameEl.clientTop) * ratio;
-		var dx = Math.ceil(left - 1e-3) - left, dy = Math.ceil(top - 1e-3) - top;
-		frameEl.style.setProperty('--align-x', px(Math.max(0, dx) / ratio));
-		frameEl.style.setProperty('--align-y', px(Math.max(0, dy) / ratio));
+		var left = r.left + window.scrollX + frameEl.clientLeft;
+		var top = r.top + window.scrollY + frameEl.clientTop;
+		frameEl.style.setProperty('--align-x', px(Math.max(0, alignedStart(left) - left)));
+		frameEl.style.setProperty('--align-y', px(Math.max(0, alignedStart(top) - top)));
 	}
 
 	/* The canvas's CSS size and place for the drawn part: at the window's
@@ -121,9 +144,14 @@
 
 	/* The first size: the program's 480x360, or less where the page has no
 	 * room for it (a phone, a large zoom): the frame and its grip then fit
-	 * in the stage's width, and the page does not scroll sideways. */
+	 * in the stage's width, and the page does not scroll sideways.  The
+	 * grip also keeps clear of the window's right edge by OVERLAY: an
+	 * overlay scrollbar (GTK's, in Firefox) lies over the page there and
+	 * takes the presses meant for what is under it. */
+	var OVERLAY = 16;
 	function firstSize(width, height) {
-		var room = stageEl.clientWidth - 2 * frameEl.clientLeft - GRIP - 1;
+		var edge = document.documentElement.clientWidth - stageEl.getBoundingClientRect().right;
+		var room = stageEl.clientWidth - 2 * frameEl.clientLeft - GRIP - 1 - Math.max(0, OVERLAY - edge);
 		var columns = Math.max(1, Math.floor(room / unit));
 		return [Math.min(width, columns), height];
 	}

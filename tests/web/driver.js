@@ -370,13 +370,21 @@ async function scrollPosition(p) {
 }
 
 /* The bottom-right corner of the frame, dragged by dx, dy with the mouse
- * (the frame is resizable by the user: its resize grip sits there). */
+ * (the frame is resizable by the user: its resize grip sits there).  A
+ * corner outside the viewport (a small window) is scrolled into it first,
+ * as a user would, with room left for the drag outwards. */
 async function dragFrameCorner(p, dx, dy) {
-	const r = await evaluate(p, () => {
+	const r = await evaluate(p, ([outX, outY]) => {
 		const f = document.getElementById('frame');
-		const b = f.getBoundingClientRect();
+		let b = f.getBoundingClientRect();
+		const sx = Math.max(0, b.right + outX + 4 - document.documentElement.clientWidth);
+		const sy = Math.max(0, b.bottom + outY + 4 - document.documentElement.clientHeight);
+		if (sx || sy) {
+			window.scrollBy(sx, sy);
+			b = f.getBoundingClientRect();
+		}
 		return { right: b.right, bottom: b.bottom };
-	});
+	}, [Math.max(0, dx), Math.max(0, dy)]);
 	const x = r.right - 3, y = r.bottom - 3;
 	await p.page.mouse.move(x, y);
 	await p.page.mouse.down();
@@ -422,23 +430,46 @@ async function pixels(p) {
 }
 
 /* What the screen shows of the canvas, in device pixels: { width, height,
- * rgb } as pixels() gives, from the browser's own screenshot of the
- * canvas's box (so at a device pixel ratio of 2, twice the canvas's size
- * each way).  The page itself decodes the PNG. */
+ * rgb } as pixels() gives, cut from the browser's own screenshot of the
+ * viewport at the canvas's device pixels (so at a device pixel ratio of 2,
+ * twice the canvas's size each way).  The viewport whole, because a clip
+ * at a fraction of a CSS pixel (a whole device pixel at a ratio of 1.5) is
+ * resampled by the browser's capture; the cut starts at the device pixel
+ * nearest the canvas's corner.  Throws when the canvas is not all in the
+ * viewport.  The page itself decodes the PNG. */
 async function screenshotCanvas(p) {
 	const b = await evaluate(p, () => {
 		const r = document.getElementById('canvas').getBoundingClientRect();
-		return { x: r.left + scrollX, y: r.top + scrollY, width: r.width, height: r.height };
+		const e = document.documentElement;
+		return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: innerWidth, height: innerHeight,
+			inWidth: e.clientWidth, inHeight: e.clientHeight, ratio: devicePixelRatio };
 	});
+	if (b.left < 0 || b.top < 0 || b.right > b.inWidth || b.bottom > b.inHeight)
+		throw new Error(`the canvas (${b.left}, ${b.top})-(${b.right}, ${b.bottom}) is not all in the ${b.inWidth}x${b.inHeight} viewport`);
 	const png = p.session.config.engine === 'chromium'
-		? await p.page.screenshot({ clip: b, scale: 'device', type: 'png' })
-		: await p.page.screenshot({ clip: b, type: 'png' });
-	return fromPage(await evaluate(p, async ([data, copyText]) => {
+		? await p.page.screenshot({ scale: 'device', type: 'png' })
+		: await p.page.screenshot({ type: 'png' });
+	const cut = {
+		x: Math.round(b.left * b.ratio), y: Math.round(b.top * b.ratio),
+		width: Math.round((b.right - b.left) * b.ratio), height: Math.round((b.bottom - b.top) * b.ratio),
+		viewport: Math.round(b.width * b.ratio),
+	};
+	const r = await evaluate(p, async ([data, copyText, c]) => {
 		const img = new Image();
 		img.src = `data:image/png;base64,${data}`;
 		await img.decode();
-		return (0, eval)(copyText)(img, img.naturalWidth, img.naturalHeight);
-	}, [Buffer.from(png).toString('base64'), COPY_PIXELS]));
+		/* the viewport in device pixels (Firefox drops a fraction of one) */
+		if (Math.abs(img.naturalWidth - c.viewport) > 1 || img.naturalWidth < c.x + c.width || img.naturalHeight < c.y + c.height)
+			return { error: `the screenshot is ${img.naturalWidth}x${img.naturalHeight}: not the viewport's ${c.viewport} device pixels wide, or short of the canvas` };
+		const shot = document.createElement('canvas');
+		shot.width = c.width;
+		shot.height = c.height;
+		shot.getContext('2d').drawImage(img, -c.x, -c.y);
+		return (0, eval)(copyText)(shot, c.width, c.height);
+	}, [Buffer.from(png).toString('base64'), COPY_PIXELS, cut]);
+	if (r.error)
+		throw new Error(`${p.session.name}: ${r.error}`);
+	return fromPage(r);
 }
 
 /* Takes the program's WebGL context away, as a browser may, through
@@ -582,13 +613,15 @@ async function keyOn(p, id, chord) {
 	await key(p, chord);
 }
 
-/* What the browser's own screenshot shows of the page box (x, y, width,
- * height in CSS pixels of the document), in device pixels, as
- * screenshotCanvas gives it. */
+/* What the browser's own screenshot shows of the box (x, y, width, height
+ * in CSS pixels from the viewport's corner, as getBoundingClientRect
+ * gives them: Playwright's clip is the viewport's, puppeteer's the
+ * document's), in device pixels, as screenshotCanvas gives it. */
 async function screenshotBox(p, clip) {
+	const scroll = p.session.config.engine === 'chromium' ? { x: 0, y: 0 } : await scrollPosition(p);
 	const png = p.session.config.engine === 'chromium'
 		? await p.page.screenshot({ clip, scale: 'device', type: 'png' })
-		: await p.page.screenshot({ clip, type: 'png' });
+		: await p.page.screenshot({ clip: { ...clip, x: clip.x + scroll.x, y: clip.y + scroll.y }, type: 'png' });
 	const r = await evaluate(p, async (data) => {
 		const img = new Image();
 		img.src = `data:image/png;base64,${data}`;

@@ -16,7 +16,7 @@ const path = require('node:path');
 const drv = require('./driver');
 const { BUILD } = require('./model');
 const { serve } = require('./server');
-const { start, finish, addPoint, expectScene, expectUnchanged, lines, waitLine, PICTURE_MS } = require('./scene');
+const { start, finish, addPoint, expectScene, expectUnchanged, lines, waitLine, waitState, PICTURE_MS } = require('./scene');
 
 const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
 const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
@@ -214,25 +214,34 @@ describe(CONFIG, () => {
 		});
 	}
 
-	test('the page\'s buttons: Delete point does what DEL does and End what ESC does, by mouse and by keyboard, with no key held', async (t) => {
+	/* The page's buttons, each way a user presses one: by the mouse, and by
+	 * the keyboard on the focused button (Tab reaches them from the canvas,
+	 * Delete point first).  Delete point does what DEL does, End what ESC
+	 * does, through the keyboard callback with no key held. */
+	const PRESSES = [
+		{ how: 'a click', press: (p, id) => drv.clickElement(p, `#${id}`) },
+		{ how: 'Enter', press: (p) => drv.key(p, 'Enter') },
+		{ how: 'Space', press: (p) => drv.key(p, 'Space') },
+	];
+
+	test('"Delete point" does what DEL does, by a click, Enter and Space, with no key held', async (t) => {
 		const s = await start(session, server.url, t);
 		for (const [c, r] of [[100, 100], [200, 110], [300, 140], [380, 220]])
 			await addPoint(s, c, r);
 		await expectScene(s, 'four points');
 		/* pick point 1, and let the program see Shift last (Shift+ESC does
-		 * nothing): the buttons must not press their keys with it */
+		 * nothing): the button must not press its key with it */
 		await drv.click(s.p, 200, 110);
 		s.edits.push('select:1');
 		await drv.key(s.p, 'Shift+Escape');
 		await drv.settle(s.p);
+		/* Tab from the canvas reaches the button; the click case then
+		 * leaves the focus on it for the keys */
+		await drv.key(s.p, 'Tab');
+		assert.equal(await drv.focused(s.p), 'delete-point', 'Tab from the canvas');
 		let from = lines(await drv.output(s.p)).length;
-		const press = [
-			{ how: 'a click', run: () => drv.clickElement(s.p, '#delete-point') },
-			{ how: 'Enter on the focused button', run: () => drv.key(s.p, 'Enter') },
-			{ how: 'Space on the focused button', run: () => drv.key(s.p, 'Space') },
-		];
-		for (const { how, run } of press) {
-			await run();
+		for (const { how, press } of PRESSES) {
+			await press(s.p, 'delete-point');
 			s.edits.push('delete');
 			const want = await expectScene(s, `Delete point by ${how}`);
 			await waitLine(s, from, `Borrado el punto ${want.deleted[want.deleted.length - 1]}`);
@@ -240,21 +249,39 @@ describe(CONFIG, () => {
 			assert.equal(await drv.focused(s.p), 'delete-point', `the focus after ${how}`);
 		}
 		assert.deepEqual((await expectScene(s, 'one point left')).deleted, [1, 1, 1]);
-		await drv.clickElement(s.p, '#end');
-		const st = await drv.waitFor(s.p, async () => {
-			const v = await drv.status(s.p);
-			return v.state === 'ended' ? v : null;
-		}, PICTURE_MS, 'the status to say ended after End');
-		assert.equal(st.exitStatus, '0', `status: ${st.text}`);
-		/* after the end the buttons do nothing */
-		await drv.settle(s.p);
-		const out = await drv.output(s.p);
-		await drv.clickElement(s.p, '#delete-point');
-		await drv.clickElement(s.p, '#end');
-		await drv.settle(s.p);
-		assert.equal(await drv.output(s.p), out, 'output after the end');
-		assert.deepEqual(await drv.status(s.p), st, 'the status after the end');
-		assert.deepEqual(s.p.console.filter((l) => /^pageerror/.test(l)), [], 'the console');
+		assert.equal((await drv.status(s.p)).state, 'running');
 		await finish(s);
 	});
+
+	for (const { how, press } of PRESSES) {
+		test(`"End" by ${how} does what ESC does; afterwards the buttons are disabled and do nothing`, async (t) => {
+			const s = await start(session, server.url, t);
+			await addPoint(s, 200, 150);
+			await expectScene(s, 'a point');
+			/* Shift+ESC does nothing, and leaves Shift as the program's
+			 * last modifier: the button must press ESC without it */
+			await drv.key(s.p, 'Shift+Escape');
+			await drv.settle(s.p);
+			assert.equal((await drv.status(s.p)).state, 'running', 'after Shift+ESC');
+			if (how !== 'a click') {
+				await drv.key(s.p, 'Tab');
+				await drv.key(s.p, 'Tab');
+				assert.equal(await drv.focused(s.p), 'end', 'two Tabs from the canvas');
+			}
+			await press(s.p, 'end');
+			const st = await waitState(s, 'ended');
+			assert.equal(st.exitStatus, '0', `status: ${st.text}`);
+			assert.deepEqual(await drv.evaluate(s.p, () => ['delete-point', 'end'].map((id) => document.getElementById(id).disabled)),
+				[true, true], 'the buttons disabled after the end');
+			await drv.settle(s.p);
+			const out = await drv.output(s.p);
+			await drv.clickElement(s.p, '#delete-point');
+			await drv.clickElement(s.p, '#end');
+			await drv.settle(s.p);
+			assert.equal(await drv.output(s.p), out, 'output after the end');
+			assert.deepEqual(await drv.status(s.p), st, 'the status after the end');
+			assert.deepEqual(s.p.console.filter((l) => /^pageerror/.test(l)), [], 'the console');
+			await finish(s);
+		});
+	}
 });

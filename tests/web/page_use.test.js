@@ -1,11 +1,10 @@
 'use strict';
 /*
- * The page as people use it, end to end in a real browser: the two
- * buttons, a phone's viewport and a large zoom, device pixel ratios and
+ * The page as people use it, end to end in a real browser: a phone's viewport and a large zoom, device pixel ratios and
  * zooms of every kind, a frame larger than the largest drawing buffer, a
  * strict Content-Security-Policy, the readout of the scene in words, and
  * axe-core's accessibility rules.  Pictures are compared with the scene
- * model (model.js), as page.test.js does; ORBELANZA_WEB_CONFIG names the
+ * model (model.js, through scene.js); ORBELANZA_WEB_CONFIG names the
  * configuration of driver.js (tests/web/run runs each in turn).
  */
 const { describe, test, before, after } = require('node:test');
@@ -16,11 +15,11 @@ const path = require('node:path');
 const drv = require('./driver');
 const { modelPicture, differences, BUILD } = require('./model');
 const { serve, POLICY } = require('./server');
+const { start, finish, sceneY, addPoint, expectScene, lines, waitLine, PICTURE_MS } = require('./scene');
 
 const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
 const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
 const W = 480, H = 360; /* the scene's size at start */
-const PICTURE_MS = 5000;
 
 if (!drv.CONFIGS[CONFIG])
 	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
@@ -35,72 +34,6 @@ after(async () => {
 	if (server)
 		await server.close();
 });
-
-/* ---- the scene as the test drives it (as in page.test.js) --------------- */
-
-/* A fresh page at url (the plain server's unless given), its renderer
- * checked, running; s.edits is the model's edit list, s.width and
- * s.height the scene's size (the canvas's at the start). */
-async function start(options = {}, url = server.url) {
-	const p = await drv.open(session, url, options);
-	const r = await drv.renderer(p);
-	assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
-	const st = await drv.status(p);
-	assert.equal(st.state, 'running', `status: ${st.text}; console: ${p.console.join(' | ')}`);
-	const b = await drv.canvasBox(p);
-	return { p, edits: [], width: b.width, height: b.height };
-}
-
-const sceneY = (s, row) => s.height - row;
-const lines = (text) => text.split('\n').filter((l, i, a) => l !== '' || i < a.length - 1);
-
-async function addPoint(s, column, row) {
-	await drv.click(s.p, column, row);
-	s.edits.push(`add:${column}:${sceneY(s, row)}`);
-}
-
-/* Polls pictureOf() (the canvas's pixels unless given) until it equals
- * the model's picture of s.edits, cropped to pictureOf's width and height
- * from the top-left corner (the drawn part, when the window is wider than
- * the canvas); fails with the differences after PICTURE_MS.  Returns the
- * model's answer. */
-async function expectScene(s, what, pictureOf = () => drv.pixels(s.p)) {
-	const want = modelPicture(s.width, s.height, s.edits);
-	const end = Date.now() + PICTURE_MS;
-	let diff;
-	for (;;) {
-		const got = await pictureOf();
-		diff = differences(got, crop(want, got.width, got.height), want.tolerance);
-		if (diff.count === 0)
-			return want;
-		if (Date.now() > end)
-			break;
-		await new Promise((r) => setTimeout(r, 50));
-	}
-	assert.fail(`${what}: ${diff.count} pixels differ from the model: ${diff.where}`);
-}
-
-/* The top-left width x height of a picture (the whole one if as large). */
-function crop(pic, width, height) {
-	if (width >= pic.width && height >= pic.height)
-		return pic;
-	const w = Math.min(width, pic.width), h = Math.min(height, pic.height);
-	const rgb = Buffer.alloc(w * h * 3);
-	for (let r = 0; r < h; r++)
-		pic.rgb.copy(rgb, r * w * 3, r * pic.width * 3, (r * pic.width + w) * 3);
-	return { ...pic, width: w, height: h, rgb };
-}
-
-async function waitLine(s, from, text) {
-	return drv.waitFor(s.p, async () => lines(await drv.output(s.p)).slice(from).includes(text), PICTURE_MS, `the line "${text}"`);
-}
-
-async function waitState(s, state) {
-	return drv.waitFor(s.p, async () => {
-		const v = await drv.status(s.p);
-		return v.state === state ? v : null;
-	}, PICTURE_MS, `the state ${state}`);
-}
 
 async function readout(p) {
 	return drv.evaluate(p, () => document.getElementById('readout').textContent);
@@ -143,37 +76,6 @@ function expectBlocks(shot, k, want, what) {
 /* ---- the cases ------------------------------------------------------------ */
 
 describe(CONFIG, () => {
-	test('the buttons: "Delete point" is DEL and "End" is ESC, by mouse and by keyboard', async () => {
-		const s = await start();
-		for (const [c, r] of [[140, 180], [340, 180], [240, 80], [250, 300]])
-			await addPoint(s, c, r);
-		await expectScene(s, 'four points');
-		/* pick point 1: the button deletes it, as DEL does */
-		await drv.click(s.p, 340, 180);
-		s.edits.push('select:1');
-		let from = lines(await drv.output(s.p)).length;
-		await drv.clickElement(s.p, '#delete-point');
-		s.edits.push('delete');
-		await waitLine(s, from, 'Borrado el punto 1');
-		await expectScene(s, 'after the mouse on "Delete point"');
-		/* by keyboard, Enter and Space, on the focused button: the point
-		 * the model says DEL deletes next */
-		for (const chord of ['Enter', 'Space']) {
-			from = lines(await drv.output(s.p)).length;
-			await drv.keyOn(s.p, 'delete-point', chord);
-			s.edits.push('delete');
-			const want = await expectScene(s, `after ${chord} on "Delete point"`);
-			await waitLine(s, from, `Borrado el punto ${want.deleted[want.deleted.length - 1]}`);
-			assert.equal(await drv.focused(s.p), 'delete-point', `the focus stays on the button after ${chord}`);
-		}
-		/* "End", by keyboard, ends the program as ESC does */
-		await drv.keyOn(s.p, 'end', 'Enter');
-		const st = await waitState(s, 'ended');
-		assert.equal(st.exitStatus, '0', `status: ${st.text}`);
-		assert.deepEqual(await drv.evaluate(s.p, () => ['delete-point', 'end'].map((id) => document.getElementById(id).disabled)), [true, true], 'the buttons after the end');
-		await drv.closePage(s.p);
-	});
-
 	/* The page in less room than 480 CSS pixels: a phone, and a 1000 px
 	 * window at 200 % zoom (the same CSS viewport as a 500 px window at a
 	 * device pixel ratio of 2, which is how both drivers set it). */
@@ -182,9 +84,9 @@ describe(CONFIG, () => {
 		{ name: '200 % zoom of a 1000x800 window', viewport: { width: 500, height: 400 }, scale: 2 },
 	];
 	for (const room of ROOMS) {
-		test(`${room.name}: no sideways scroll, the frame fits, the reshape line says its size, the grip works`, async () => {
+		test(`${room.name}: no sideways scroll, the frame fits, the reshape line says its size, the grip works`, async (t) => {
 			const options = { viewport: room.viewport, scale: room.scale, mobile: room.mobile && session.config.engine === 'chromium' };
-			const s = await start(options);
+			const s = await start(session, server.url, t, options);
 			const fit = await drv.evaluate(s.p, () => ({
 				scroll: document.documentElement.scrollWidth, client: document.documentElement.clientWidth,
 				frameRight: document.getElementById('frame').getBoundingClientRect().right,
@@ -212,7 +114,7 @@ describe(CONFIG, () => {
 			s.height = settled.height;
 			await waitLine(s, from, `reshape ${s.width}x${s.height}`);
 			await expectScene(s, 'after the grip');
-			await drv.closePage(s.p);
+			await finish(s);
 		});
 	}
 
@@ -225,8 +127,8 @@ describe(CONFIG, () => {
 		...[0.9, 1.1, 1.25].map((z) => ({ name: `zoom ${Math.round(z * 100)} %`, scale: z, viewport: { width: Math.round(1000 / z), height: Math.round(800 / z) } })),
 	];
 	for (const row of RATIOS) {
-		test(`${row.name}: whole device pixels per scene pixel, on a whole device pixel, every click under the pointer`, async () => {
-			const s = await start({ scale: row.scale, viewport: row.viewport });
+		test(`${row.name}: whole device pixels per scene pixel, on a whole device pixel, every click under the pointer`, async (t) => {
+			const s = await start(session, server.url, t, { scale: row.scale, viewport: row.viewport });
 			const ratio = await drv.evaluate(s.p, () => devicePixelRatio);
 			assert.ok(Math.abs(ratio - row.scale) < 1e-3, `the page's ratio is ${ratio}`);
 			const k = Math.max(1, Math.round(ratio));
@@ -237,20 +139,31 @@ describe(CONFIG, () => {
 			assert.ok(Math.abs(b.cssWidth * ratio - k * W) < 0.02 && Math.abs(b.cssHeight * ratio - k * H) < 0.02,
 				`the canvas is ${b.cssWidth * ratio}x${b.cssHeight * ratio} device pixels, not ${k * W}x${k * H}`);
 			/* Clicks at whole CSS pixels (mouse events may carry no
-			 * fraction), each well inside one scene pixel's device pixels;
-			 * the point must then be in the scene pixel under the pointer. */
+			 * fraction), each well inside one scene pixel's device pixels,
+			 * so that no rounding of the page's own moves it to the next;
+			 * the point must then be in the scene pixel under the pointer.
+			 * Where a scene pixel is a whole number of CSS pixels (k equal
+			 * to the ratio) every whole CSS pixel is at the same place in
+			 * its scene pixel, a corner, where the page's sums are exact. */
 			const left = Math.round(b.left * ratio), top = Math.round(b.top * ratio);
 			const under = (css, start) => {
 				const at = (css * ratio - start) / k;
 				const f = at - Math.floor(at);
-				return f > 0.05 && f < 0.95 ? Math.floor(at) : null;
+				if (f > 0.05 && f < 0.95)
+					return Math.floor(at);
+				return k === ratio ? Math.round(at) : null;
+			};
+			const inside = (from, start) => {
+				for (let css = from; css < from + 2 * k + 2; css++)
+					if (under(css, start) !== null)
+						return [css, under(css, start)];
+				assert.fail(`no whole CSS pixel inside a scene pixel from ${from} at ratio ${ratio}`);
 			};
 			const clicks = [];
 			for (const [x0, y0] of [[40, 30], [200, 310], [430, 120], [300, 200], [101, 57], [5, 350], [470, 5]]) {
-				let x = Math.round(b.left + x0 * b.cssWidth / W), y = Math.round(b.top + y0 * b.cssHeight / H);
-				while (under(x, left) === null) x++;
-				while (under(y, top) === null) y++;
-				clicks.push([x, y, under(x, left), under(y, top)]);
+				const [x, c] = inside(Math.round(b.left + x0 * b.cssWidth / W), left);
+				const [y, r] = inside(Math.round(b.top + y0 * b.cssHeight / H), top);
+				clicks.push([x, y, c, r]);
 			}
 			for (const [x, y, c, r] of clicks) {
 				await drv.clickAt(s.p, x, y);
@@ -261,23 +174,36 @@ describe(CONFIG, () => {
 			const shot = await drv.screenshotCanvas(s.p);
 			assert.deepEqual([shot.width, shot.height], [k * W, k * H], 'the screenshot of the canvas in device pixels');
 			expectBlocks(shot, k, want, 'the screen');
-			await drv.closePage(s.p);
+			await finish(s);
 		});
 	}
 
-	test('a frame larger than the largest drawing buffer: one scene unit per pixel, the rest background, clicks under the pointer', async () => {
-		const s = await start();
-		/* the browser's largest drawing buffer, asked of a canvas of the test's own */
+	test('a frame larger than the largest drawing buffer: one scene unit per pixel, the rest background, clicks under the pointer', async (t) => {
+		const s = await start(session, server.url, t);
+		/* the browser's largest drawing buffer width, found with canvases of
+		 * the test's own: the widest whose drawing buffer is as wide (past
+		 * it Chromium gives less, Firefox halves it) */
 		const limit = await drv.evaluate(s.p, () => {
-			const c = document.createElement('canvas');
-			c.width = 100000;
-			c.height = 8;
-			const gl = c.getContext('webgl');
-			const w = gl.drawingBufferWidth;
-			gl.getExtension('WEBGL_lose_context').loseContext();
-			return w;
+			const fits = (w) => {
+				const c = document.createElement('canvas');
+				c.width = w;
+				c.height = 8;
+				const gl = c.getContext('webgl');
+				const ok = gl.drawingBufferWidth === w;
+				gl.getExtension('WEBGL_lose_context').loseContext();
+				return ok;
+			};
+			let lo = 1, hi = 1 << 17;
+			while (hi - lo > 1) {
+				const mid = (lo + hi) >> 1;
+				if (fits(mid))
+					lo = mid;
+				else
+					hi = mid;
+			}
+			return lo;
 		});
-		assert.ok(limit >= 4096 && limit < 100000, `the drawing buffer's limit: ${limit}`);
+		assert.ok(limit >= 4096 && limit < 1 << 17, `the drawing buffer's limit: ${limit}`);
 		const width = limit + 1500, height = 120;
 		const from = lines(await drv.output(s.p)).length;
 		/* the frame's size as its grip would set it */
@@ -287,37 +213,39 @@ describe(CONFIG, () => {
 			f.style.height = `${h}px`;
 		}, [width, height]);
 		await waitLine(s, from, `reshape ${width}x${height}`);
-		s.width = width;
-		s.height = height;
 		const b = await drv.canvasBox(s.p);
 		assert.deepEqual([b.width, b.height, b.cssWidth, b.cssHeight], [limit, height, limit, height], 'the canvas: the drawn part, one CSS pixel per pixel');
+		/* The drawn part is the window's left columns, each one scene unit:
+		 * the model of a window as wide as the drawn part shows them (no
+		 * wider one is needed, nor is one past 16384 columns made). */
+		s.width = limit;
+		s.height = height;
 		for (const [c, r] of [[100, 60], [300, 20], [500, 100]])
 			await addPoint(s, c, r);
 		await expectScene(s, 'three points, in the canvas');
-		/* on the screen: not stretched */
+		/* on the screen, the canvas's first columns: not stretched */
 		await drv.settle(s.p);
-		const shotWidth = 640;
-		await expectScene(s, 'three points, on the screen', () => drv.screenshotBox(s.p, { x: b.left, y: b.top, width: shotWidth, height }));
-		/* past the limit: the background */
-		const frame = await drv.box(s.p, 'frame');
-		await drv.evaluate(s.p, (x) => window.scrollTo(x, 0), Math.round(frame.left + limit - 200));
+		await expectScene(s, 'three points, on the screen', () => drv.screenshotBox(s.p, { x: b.left, y: b.top, width: 640, height }));
+		/* past the limit, in the frame: the background */
+		await drv.evaluate(s.p, (x) => window.scrollTo(x, 0), Math.round(b.left + limit - 200));
 		await drv.settle(s.p);
-		const past = await drv.screenshotBox(s.p, { x: Math.round(frame.left + 1 + limit + 10), y: Math.round(b.top), width: 400, height });
+		const c = await drv.box(s.p, 'canvas');
+		const past = await drv.screenshotBox(s.p, { x: Math.round(c.right + 10), y: Math.round(c.top), width: 400, height });
 		const want = modelPicture(40, 40, []);
 		const blank = { width: past.width, height: past.height, rgb: Buffer.alloc(past.rgb.length) };
 		for (let i = 0; i < blank.rgb.length; i += 3)
 			blank.rgb.set(want.background, i);
 		const diff = differences(past, blank, want.tolerance);
 		assert.equal(diff.count, 0, `past the limit: ${diff.count} pixels are not the background: ${diff.where}`);
-		await drv.closePage(s.p);
+		await finish(s);
 	});
 
-	test('under a strict Content-Security-Policy the page runs, resizes and reports nothing blocked', async () => {
+	test('under a strict Content-Security-Policy the page runs, resizes and reports nothing blocked', async (t) => {
 		const strict = await serve(SITE, { csp: true });
 		try {
 			const res = await fetch(strict.url);
 			assert.equal(res.headers.get('content-security-policy'), POLICY, 'the policy the server sends');
-			const s = await start({}, strict.url);
+			const s = await start(session, strict.url, t);
 			for (const [c, r] of [[140, 180], [340, 180], [240, 80]])
 				await addPoint(s, c, r);
 			await expectScene(s, 'three points');
@@ -333,14 +261,14 @@ describe(CONFIG, () => {
 			assert.equal((await drv.status(s.p)).state, 'running');
 			const blocked = s.p.console.filter((l) => /Content.Security.Policy|Refused to|violates/i.test(l));
 			assert.deepEqual(blocked, [], 'what the policy blocked');
-			await drv.closePage(s.p);
+			await finish(s);
 		} finally {
 			await strict.close();
 		}
 	});
 
-	test('the readout says the points, the pick and the circle, or why there is none', async () => {
-		const s = await start();
+	test('the readout says the points, the pick and the circle, or why there is none', async (t) => {
+		const s = await start(session, server.url, t);
 		await waitReadout(s, '0 points, none picked. No circle yet: it takes three points.');
 		/* three on one line: no circle yet */
 		for (const [c, r] of [[100, 300], [200, 300], [300, 300]])
@@ -367,11 +295,11 @@ describe(CONFIG, () => {
 		/* DEL of the pick, then of the last: fewer than three, no circle */
 		await drv.key(s.p, 'Delete');
 		await waitReadout(s, '2 points, none picked. No circle: it takes three points.');
-		await drv.closePage(s.p);
+		await finish(s);
 	});
 
-	test('axe-core finds no serious or critical violation; the canvas, the log and the readout are named', async () => {
-		const s = await start();
+	test('axe-core finds no serious or critical violation; the canvas, the log and the readout are named', async (t) => {
+		const s = await start(session, server.url, t);
 		for (const [c, r] of [[140, 180], [340, 180], [240, 280]])
 			await addPoint(s, c, r);
 		await waitReadout(s, '3 points, none picked. Circle: centre (240.00, 180.00), radius 100.00 scene pixels.');
@@ -392,6 +320,6 @@ describe(CONFIG, () => {
 		});
 		const bad = found.filter((v) => v.impact === 'serious' || v.impact === 'critical');
 		assert.deepEqual(bad, [], `axe's serious and critical violations (all: ${JSON.stringify(found)})`);
-		await drv.closePage(s.p);
+		await finish(s);
 	});
 });

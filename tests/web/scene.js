@@ -3,7 +3,7 @@
  * The scene as a browser test drives it: a fresh page checked to be
  * running on the configuration's renderer, the model's edit list of what
  * the test did, and the checks against the model's picture (model.js).
- * input.test.js uses it.
+ * input.test.js and page_use.test.js use it.
  */
 const assert = require('node:assert/strict');
 
@@ -42,16 +42,18 @@ async function addPoint(s, column, row) {
 	s.edits.push(`add:${column}:${sceneY(s, row)}`);
 }
 
-/* Polls the canvas until it equals the model's picture of s.edits (no pixel
- * beyond the colour tolerance); fails with the differences after
- * PICTURE_MS.  Returns the model's answer. */
-async function expectScene(s, what) {
+/* Polls pictureOf() (the canvas's pixels unless given) until it equals the
+ * model's picture of s.edits (no pixel beyond the colour tolerance), the
+ * model's cropped to pictureOf's width and height from the top-left corner
+ * (the drawn part, where the window is wider than the canvas); fails with
+ * the differences after PICTURE_MS.  Returns the model's answer. */
+async function expectScene(s, what, pictureOf = () => drv.pixels(s.p)) {
 	const want = modelPicture(s.width, s.height, s.edits);
 	const end = Date.now() + PICTURE_MS;
 	let diff;
 	for (;;) {
-		const got = await drv.pixels(s.p);
-		diff = differences(got, want, want.tolerance);
+		const got = await pictureOf();
+		diff = differences(got, crop(want, got.width, got.height), want.tolerance);
 		if (diff.count === 0)
 			return want;
 		if (Date.now() > end)
@@ -59,6 +61,17 @@ async function expectScene(s, what) {
 		await new Promise((r) => setTimeout(r, 50));
 	}
 	assert.fail(`${what}: ${diff.count} pixels differ from the model: ${diff.where}`);
+}
+
+/* The top-left width x height of a picture (the whole one if as large). */
+function crop(pic, width, height) {
+	if (width >= pic.width && height >= pic.height)
+		return pic;
+	const w = Math.min(width, pic.width), h = Math.min(height, pic.height);
+	const rgb = Buffer.alloc(w * h * 3);
+	for (let r = 0; r < h; r++)
+		pic.rgb.copy(rgb, r * w * 3, r * pic.width * 3, (r * pic.width + w) * 3);
+	return { ...pic, width: w, height: h, rgb };
 }
 
 /* After drv.settle: the picture still equals the model and #output and the
@@ -79,4 +92,12 @@ async function waitLine(s, from, text) {
 	return drv.waitFor(s.p, async () => lines(await drv.output(s.p)).slice(from).includes(text), PICTURE_MS, `the line "${text}"`);
 }
 
-module.exports = { PICTURE_MS, start, finish, sceneY, addPoint, expectScene, expectUnchanged, lines, waitLine };
+/* Waits until #status says state; gives { state, exitStatus, text }. */
+async function waitState(s, state) {
+	return drv.waitFor(s.p, async () => {
+		const v = await drv.status(s.p);
+		return v.state === state ? v : null;
+	}, PICTURE_MS, `the status to say ${state}`);
+}
+
+module.exports = { PICTURE_MS, start, finish, sceneY, addPoint, expectScene, expectUnchanged, lines, waitLine, waitState };
