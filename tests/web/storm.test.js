@@ -176,7 +176,7 @@ async function storm(seed, total, check) {
 	 * events must stay the same. */
 	const gaps = sequence(seed ^ 0x5eedn);
 	const p = await drv.open(session, server.url, { touch: session.config.engine === 'chromium' });
-	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, dragDeletes: 0, resizes: 0,
+	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, unheardDeletes: 0, dragDeletes: 0, resizes: 0,
 		maxPoints: 0, fullPresses: 0, fractional: 0, touchDrags: 0, buttonDeletes: 0, lost: 0, kinds: {} };
 	const input = drv.streamInput(p);
 	try {
@@ -188,13 +188,22 @@ async function storm(seed, total, check) {
 		await drv.waitFor(p, async () => lines(await drv.output(p)).includes('GL_INVALID_ENUM'), PICTURE_MS, 'the start-up lines');
 		const base = lines(await drv.output(p)).length;
 		const box = await drv.canvasBox(p);
-		const features = await drv.pageFeatures(p);
+		/* The buttons move when the frame does (they sit beside it, or
+		 * below it when it is wide): measured again after each resize. */
+		let features = await drv.pageFeatures(p);
 		const rounding = await drv.pointerRounding(p, input, box.left + 20, box.top + 20);
 		stats.rounding = rounding.name;
 		const m = newModel(box.width, box.height);
 		const bounds = input.bounds;
 		let pageX = null, pageY = null; /* where the pointer is, page pixels */
-		let focusOnButton = false; /* a page button was clicked last */
+		let detail = ''; /* which key, button or size the last event had, for the trace */
+		/* What has the keyboard's focus: 'canvas' (a press on it takes
+		 * the focus, and it has it from the start), 'button' (the Delete
+		 * button, clicked), 'page' (a press on the frame's padding, which
+		 * takes no focus: the page's body has it; a press on its resize
+		 * grip leaves the focus where it was).  Keys reach the program
+		 * only while the canvas has it. */
+		let focus = 'canvas';
 
 		/* The canvas pixel the page counts for a page position. */
 		const column = (px) => rounding.rule(px) - box.left;
@@ -218,7 +227,10 @@ async function storm(seed, total, check) {
 		/* A canvas position, a fraction of a pixel off now and then. */
 		const fraction = () => (rnd.chance(25) ? rnd.pick([0.25, 0.5, 0.75, 0.125]) : 0);
 		async function leftPress(x, y) {
-			await move(x + fraction(), y + fraction());
+			/* (Not both ways off at the last pixel: there the frame has
+			 * its resize grip.) */
+			const fx = fraction();
+			await move(x + fx, y + (fx && x === m.width - 1 && y === m.height - 1 ? 0 : fraction()));
 			await input.down('left');
 			const c = column(pageX), r = row(pageY);
 			/* A fraction may round the press off the canvas's last row or
@@ -226,11 +238,12 @@ async function storm(seed, total, check) {
 			 * not hear of (only a later release). */
 			if (c < 0 || c >= m.width || r < 0 || r >= m.height) {
 				m.leftDown = true;
+				focus = 'page';
 				return;
 			}
 			if (m.points.length === LIMIT)
 				stats.fullPresses++;
-			focusOnButton = false;
+			focus = 'canvas';
 			modelPress(m, c, r);
 			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
 		}
@@ -255,9 +268,12 @@ async function storm(seed, total, check) {
 				await move(viewportX(pageX), viewportY(pageY));
 				inViewportOnly = true;
 			}
-			const button = rnd.chance(50) ? 'middle' : (process.env.XR ? 'middle' : 'right');
+			const button = rnd.chance(50) ? 'middle' : 'right';
+			detail = ` ${button}`;
 			await input.down(button);
 			await input.up(button);
+			if (!m.leftDown)
+				focus = 'canvas';
 		}
 		function deleted() {
 			if (m.dragging)
@@ -268,20 +284,32 @@ async function storm(seed, total, check) {
 				stats.emptyDeletes++;
 		}
 		async function del() {
-			await input.key(rnd.chance(80) ? 'Delete' : 'KeypadDelete');
-			deleted();
+			const chord = rnd.chance(80) ? 'Delete' : 'KeypadDelete';
+			detail = ` ${chord}`;
+			await input.key(chord);
+			if (focus === 'canvas')
+				deleted();
+			else
+				stats.unheardDeletes++;
 		}
 		/* Keys that are no command, with modifiers; never Tab, ESC alone
-		 * or Alt+F4; Enter and Space not while a page button has the focus
-		 * (they would press it). */
-		const KEYS = ['a', 'Z', '1', 'Space', 'Enter', 'Backspace', 'ArrowLeft', 'ArrowUp', 'Home', 'End',
-			'PageDown', 'Insert', 'F1', 'F4', 'F12', 'Shift+F4', 'Shift+a', 'Shift+Escape', 'Control+Escape',
-			'Alt+Escape', 'Shift+Alt+F4', 'Control+ArrowLeft', 'Control+Home', 'Shift+Control+End'];
+		 * or Alt+F4; Enter not while a page button has the focus (it would
+		 * press it).  Nor the keys that scroll a page (Space, the arrows,
+		 * Home, End, PageDown): the program ignores them and the browser
+		 * scrolls the page with them, which moves the canvas under the
+		 * pointer, smoothly, for a while; nor F1 and F12, the browser's
+		 * help and its developer tools, which take the focus from the page
+		 * as Tab does (the page then ends a drag: its release may come
+		 * elsewhere).  page.test.js's case for the keys that are not
+		 * commands has them. */
+		const KEYS = ['a', 'Z', '1', 'Enter', 'Backspace', 'Insert', 'F4', 'Shift+F4', 'Shift+a',
+			'Shift+Escape', 'Control+Escape', 'Alt+Escape', 'Shift+Alt+F4'];
 		async function otherKey() {
 			let chord;
 			do
 				chord = rnd.pick(KEYS);
-			while (focusOnButton && /Enter|Space/.test(chord));
+			while (focus === 'button' && chord === 'Enter');
+			detail = ` ${chord}`;
 			await input.key(chord);
 		}
 		/* The frame's grip dragged in one move, so that the frame changes
@@ -306,15 +334,24 @@ async function storm(seed, total, check) {
 				return g.width !== f.width || g.height !== f.height ? g : null;
 			}, PICTURE_MS, `the frame to take the drag of its grip by (${dw}, ${dh})`);
 			stats.resizes++;
+			detail = ` by (${dw}, ${dh})`;
 			m.width = after.width;
 			m.height = after.height;
 			m.lines.push(`reshape ${after.width}x${after.height}`);
+			/* The page tells the program of the new size a frame later
+			 * (its ResizeObserver): the next input waits for the program's
+			 * line, as a user's does for the frame to settle.  A size that
+			 * never reaches the program is for compare to report. */
+			await drv.waitFor(p, async () => lines(await drv.output(p)).length - base >= m.lines.length, PICTURE_MS, 'the reshape line')
+				.catch(() => {});
+			features = await drv.pageFeatures(p);
 		}
 		/* A press anywhere, or next to a point on the canvas (offsets of
-		 * up to 7 either way: some in reach, some not). */
-		async function pressSomewhere() {
+		 * up to 7 either way: some in reach, some not); in the flood
+		 * mostly anywhere, so that it fills the scene. */
+		async function pressSomewhere(phase) {
 			const shown = m.points.filter(([x, y]) => x >= 0 && x < m.width && m.height - y >= 0 && m.height - y < m.height);
-			if (shown.length > 0 && rnd.chance(45)) {
+			if (shown.length > 0 && rnd.chance(phase === 'flood' ? 10 : 45)) {
 				const [x, y] = rnd.pick(shown);
 				const c = Math.max(0, Math.min(x + rnd.between(-7, 7), m.width - 1));
 				const r = Math.max(0, Math.min(m.height - y + rnd.between(-7, 7), m.height - 1));
@@ -356,7 +393,7 @@ async function storm(seed, total, check) {
 			const tx = (cx) => Math.max(0, Math.min(box.left + cx, 999));
 			const ty = (cy) => Math.max(0, Math.min(box.top + cy, 799));
 			await input.touch('start', tx(x), ty(y));
-			focusOnButton = false;
+			focus = 'canvas';
 			modelPress(m, Math.trunc(tx(x)) - box.left, Math.trunc(ty(y)) - box.top);
 			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
 			for (let i = rnd.between(0, 12); i > 0; i--) {
@@ -375,7 +412,7 @@ async function storm(seed, total, check) {
 			await input.move(b.x, b.y);
 			await input.down('left');
 			await input.up('left');
-			focusOnButton = true;
+			focus = 'button';
 			stats.buttonDeletes++;
 			deleted();
 		}
@@ -407,8 +444,9 @@ async function storm(seed, total, check) {
 			stats.kinds[kind.name] = (stats.kinds[kind.name] || 0) + 1;
 			const first = input.count + 1;
 			const points = m.points.length;
-			await kind.run();
-			trace.push(`${first}-${input.count} ${kind.name}: pointer (${pageX}, ${pageY}) = pixel (${column(pageX)}, ${row(pageY)}), ` +
+			detail = '';
+			await kind.run(phase);
+			trace.push(`${first}-${input.count} ${kind.name}${detail}: pointer (${pageX}, ${pageY}) = pixel (${column(pageX)}, ${row(pageY)}), ` +
 				`${points} -> ${m.points.length} points, pick ${m.selected}${m.dragging ? ' dragging' : ''}, ${m.width}x${m.height}`);
 			if (trace.length > 200)
 				trace.shift();
@@ -438,8 +476,11 @@ async function storm(seed, total, check) {
 						break;
 					await new Promise((r) => setTimeout(r, 50));
 				}
-				if (diff.count > 0)
-					return `${diff.count} pixels differ from the model (${m.points.length} points): ${diff.where}`;
+				if (diff.count > 0) {
+					const readout = await drv.evaluate(p, () => document.getElementById('readout').textContent);
+					return `${diff.count} pixels differ from the model (${m.points.length} points, pick ${m.selected}; ` +
+						`the page's readout: "${readout}"): ${diff.where}`;
+				}
 			}
 			let got;
 			const end = Date.now() + PICTURE_MS;
@@ -477,7 +518,6 @@ async function storm(seed, total, check) {
 		}
 
 		const trace = []; /* the last events, for a failure */
-		if (process.env.XDEBUG) await p.page.evaluate(() => { window.dbg = []; for (const t of ['mousedown', 'mouseup', 'mousemove', 'keydown']) window.addEventListener(t, (e) => { window.dbg.push(`${t} ${e.clientX},${e.clientY} b${e.buttons} ${e.key || ''} ${e.target.id || e.target.tagName}`); if (window.dbg.length > 400) window.dbg.shift(); }, true); });
 		let nextCheck = 150;
 		let failure = null;
 		const checking = (n) => (check === 'checkpoints' ? n >= nextCheck : n > check.from);
@@ -495,7 +535,6 @@ async function storm(seed, total, check) {
 				stats.checkpoints++;
 				const what = await compare();
 				if (what) {
-					if (process.env.XDEBUG) console.log((await p.page.evaluate(() => window.dbg)).join('\n'));
 					failure = { at: input.count, what, trace: trace.slice(check === 'checkpoints' ? -200 : -12).join('\n  ') };
 					break;
 				}
@@ -552,7 +591,7 @@ test(`${CONFIG}: a seeded storm of real input keeps the canvas and every output 
 	t.diagnostic(`storm seed ${SEED}: ${stats.events} input events in ${seconds.toFixed(1)} s ` +
 		`(${(stats.events / seconds).toFixed(0)} events/s), ${stats.checkpoints} checkpoints (${stats.unwalked} without picture), ` +
 		`${stats.deletions} deletions (${stats.dragDeletes} during drags, ${stats.buttonDeletes} by the Delete button), ` +
-		`${stats.emptyDeletes} DEL on no points, ${stats.resizes} resizes, up to ${stats.maxPoints} points, ` +
+		`${stats.emptyDeletes} DEL on no points, ${stats.unheardDeletes} DEL with the focus off the canvas, ${stats.resizes} resizes, up to ${stats.maxPoints} points, ` +
 		`${stats.fullPresses} presses at the limit, ${stats.fractional} fractional positions, ${stats.touchDrags} touch drags, ` +
 		`${stats.lost} lost context, 0 divergences`);
 	t.diagnostic(`storm kinds: ${kinds}; pointer positions rounded by the browser: ${stats.rounding}`);
