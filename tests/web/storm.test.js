@@ -51,13 +51,14 @@ const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
 if (!drv.CONFIGS[CONFIG])
 	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
 
-/* About a minute of events in each browser on two cores (Chromium's
- * DevTools input streams faster than WebDriver's actions). */
-const DEFAULT_EVENTS = { chromium: 6000, firefox: 4000 };
+/* About a minute of events in each browser on two cores (about 500 a
+ * second, checkpoints included, in either). */
+const DEFAULT_EVENTS = { chromium: 30000, firefox: 25000 };
 const SEED = BigInt(process.env.STORM_SEED || '20241222');
 const TOTAL = Number(process.env.STORM_EVENTS || DEFAULT_EVENTS[drv.CONFIGS[CONFIG].engine]);
 
 const LIMIT = 500; /* points */
+const VIEWPORT = { width: 1000, height: 800 }; /* drv.open's, and streamInput's */
 const REACH = 5; /* a press picks a point this far (|dx| + |dy|) */
 /* Wider circles than this are not walked by the model (see scene_model's
  * -r); a checkpoint that meets one compares nothing but the lines. */
@@ -176,7 +177,7 @@ async function storm(seed, total, check) {
 	 * events must stay the same. */
 	const gaps = sequence(seed ^ 0x5eedn);
 	const p = await drv.open(session, server.url, { touch: session.config.engine === 'chromium' });
-	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, unheardDeletes: 0, dragDeletes: 0, resizes: 0,
+	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, unheardDeletes: 0, framePresses: 0, dragDeletes: 0, resizes: 0,
 		maxPoints: 0, fullPresses: 0, fractional: 0, touchDrags: 0, buttonDeletes: 0, lost: 0, kinds: {} };
 	const input = drv.streamInput(p);
 	try {
@@ -235,10 +236,14 @@ async function storm(seed, total, check) {
 			const c = column(pageX), r = row(pageY);
 			/* A fraction may round the press off the canvas's last row or
 			 * column: there it presses the frame, which the program does
-			 * not hear of (only a later release). */
+			 * not hear of.  It is let go at once: a drag from there selects
+			 * the page's text, and past the viewport's edge the browser
+			 * then scrolls the page (the canvas would move under the
+			 * pointer). */
 			if (c < 0 || c >= m.width || r < 0 || r >= m.height) {
-				m.leftDown = true;
+				await input.up('left');
 				focus = 'page';
+				stats.framePresses++;
 				return;
 			}
 			if (m.points.length === LIMIT)
@@ -248,6 +253,8 @@ async function storm(seed, total, check) {
 			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
 		}
 		async function leftRelease() {
+			if (!m.leftDown)
+				return;
 			inViewportOnly = false;
 			await input.up('left');
 			modelRelease(m);
@@ -257,15 +264,20 @@ async function storm(seed, total, check) {
 		 * the release of another button there lets it go (Chromium), and
 		 * moves out there then reach nobody.  So another button in a drag
 		 * is clicked inside the viewport, and the drag stays inside it
-		 * from then on. */
+		 * from then on.  Not on the page's scroll bars, at the viewport's
+		 * right and bottom edges: a middle click on a scroll bar's track
+		 * scrolls the page there (as on Linux's own scroll bars). */
 		let inViewportOnly = false;
-		const viewportX = (x) => Math.max(0, Math.min(x, 999)) - box.left;
-		const viewportY = (y) => Math.max(0, Math.min(y, 799)) - box.top;
+		const SCROLL_BAR = 20; /* wider than any browser's scroll bar here, CSS pixels */
+		const viewportX = (x) => Math.max(0, Math.min(x, VIEWPORT.width - 1)) - box.left;
+		const viewportY = (y) => Math.max(0, Math.min(y, VIEWPORT.height - 1)) - box.top;
+		const contentX = (x) => Math.max(0, Math.min(x, VIEWPORT.width - SCROLL_BAR)) - box.left;
+		const contentY = (y) => Math.max(0, Math.min(y, VIEWPORT.height - SCROLL_BAR)) - box.top;
 		async function otherClick() {
 			if (!m.leftDown)
 				await move(rnd.below(m.width), rnd.below(m.height));
 			else {
-				await move(viewportX(pageX), viewportY(pageY));
+				await move(contentX(pageX), contentY(pageY));
 				inViewportOnly = true;
 			}
 			const button = rnd.chance(50) ? 'middle' : 'right';
@@ -297,13 +309,14 @@ async function storm(seed, total, check) {
 		 * press it).  Nor the keys that scroll a page (Space, the arrows,
 		 * Home, End, PageDown): the program ignores them and the browser
 		 * scrolls the page with them, which moves the canvas under the
-		 * pointer, smoothly, for a while; nor F1 and F12, the browser's
-		 * help and its developer tools, which take the focus from the page
-		 * as Tab does (the page then ends a drag: its release may come
+		 * pointer, smoothly, for a while; nor F1, F12 and Shift+ESC, the
+		 * browser's help, its developer tools and Chromium's task manager,
+		 * which open windows of their own and so take the focus from the
+		 * page as Tab does (the page then ends a drag: its release may come
 		 * elsewhere).  page.test.js's case for the keys that are not
 		 * commands has them. */
 		const KEYS = ['a', 'Z', '1', 'Enter', 'Backspace', 'Insert', 'F4', 'Shift+F4', 'Shift+a',
-			'Shift+Escape', 'Control+Escape', 'Alt+Escape', 'Shift+Alt+F4'];
+			'Control+Escape', 'Alt+Escape', 'Shift+Alt+F4'];
 		async function otherKey() {
 			let chord;
 			do
@@ -390,8 +403,8 @@ async function storm(seed, total, check) {
 			}
 			/* Touch positions stay in the viewport; the page gets them
 			 * as whole pixels (truncated, as GLUT's conversion does). */
-			const tx = (cx) => Math.max(0, Math.min(box.left + cx, 999));
-			const ty = (cy) => Math.max(0, Math.min(box.top + cy, 799));
+			const tx = (cx) => Math.max(0, Math.min(box.left + cx, VIEWPORT.width - 1));
+			const ty = (cy) => Math.max(0, Math.min(box.top + cy, VIEWPORT.height - 1));
 			await input.touch('start', tx(x), ty(y));
 			focus = 'canvas';
 			modelPress(m, Math.trunc(tx(x)) - box.left, Math.trunc(ty(y)) - box.top);
@@ -515,6 +528,11 @@ async function storm(seed, total, check) {
 			}
 			await input.flush();
 			await drv.restoreContext(p);
+			/* The browser gives the context back a little later: the storm
+			 * goes on once the page says so (or compare reports that it
+			 * never did). */
+			await drv.waitFor(p, async () => (await drv.status(p)).state !== 'lost', PICTURE_MS, 'the context back')
+				.catch(() => {});
 		}
 
 		const trace = []; /* the last events, for a failure */
@@ -592,7 +610,7 @@ test(`${CONFIG}: a seeded storm of real input keeps the canvas and every output 
 		`(${(stats.events / seconds).toFixed(0)} events/s), ${stats.checkpoints} checkpoints (${stats.unwalked} without picture), ` +
 		`${stats.deletions} deletions (${stats.dragDeletes} during drags, ${stats.buttonDeletes} by the Delete button), ` +
 		`${stats.emptyDeletes} DEL on no points, ${stats.unheardDeletes} DEL with the focus off the canvas, ${stats.resizes} resizes, up to ${stats.maxPoints} points, ` +
-		`${stats.fullPresses} presses at the limit, ${stats.fractional} fractional positions, ${stats.touchDrags} touch drags, ` +
+		`${stats.fullPresses} presses at the limit, ${stats.fractional} fractional positions (${stats.framePresses} presses rounded onto the frame), ${stats.touchDrags} touch drags, ` +
 		`${stats.lost} lost context, 0 divergences`);
 	t.diagnostic(`storm kinds: ${kinds}; pointer positions rounded by the browser: ${stats.rounding}`);
 	/* A run of the default length or longer reaches every part of the
