@@ -490,9 +490,11 @@ describe(CONFIG, () => {
 		await expectScene(s, 'one point');
 		const t0 = Date.now();
 		await drv.loseContext(s.p);
+		/* 'lost' at once; then, after the patience, what the page gave
+		 * up to */
 		const st = await drv.waitFor(s.p, async () => {
 			const v = await drv.status(s.p);
-			return v.state !== 'running' ? v : null;
+			return v.state !== 'running' && v.state !== 'lost' ? v : null;
 		}, 30000, 'the status to give up on the context');
 		const waited = Date.now() - t0;
 		assert.equal(st.state, 'failed', `status: ${st.text}`);
