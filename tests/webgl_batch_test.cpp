@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ static std::vector<std::string> calls;  /* every call underneath, in order */
 static GLenum belowError = GL_NO_ERROR; /* the code pending underneath */
 static GLfloat belowColor[4];           /* colour and size underneath */
 static GLfloat belowSize;
+/* Each run's whole colour underneath, in order (the log names only red). */
+static std::vector<std::array<GLfloat, 4>> runColors;
 
 static void log(const char *format, double a = 0, double b = 0, double c = 0, double d = 0)
 {
@@ -136,6 +139,7 @@ void emscripten_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 	const GLfloat *xy = arrayPointer;
 	std::string line;
 	char part[64];
+	runColors.push_back({belowColor[0], belowColor[1], belowColor[2], belowColor[3]});
 	std::snprintf(part, sizeof part, "points r=%g size=%g:", belowColor[0], belowSize);
 	line = part;
 	for (int i = 0; i < count; i++) {
@@ -173,6 +177,7 @@ class GlBatch : public testing::Test {
 		while (glGetError() != GL_NO_ERROR) {}
 		belowError = GL_NO_ERROR;
 		calls.clear();
+		runColors.clear();
 	}
 };
 
@@ -216,6 +221,27 @@ TEST_F(GlBatch, AColourInsideAPairSplitsTheRun)
 	glFinish();
 	EXPECT_EQ(calls, (Log{"points r=0.25 size=1: 1,1", "points r=0.5 size=1: 2,2", "finish"}));
 	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+/* Two markers whose colours differ in green, blue or alpha alone (red the
+ * same): two runs, each drawn in its own colour. */
+TEST_F(GlBatch, ColoursThatDifferBeyondRedAreRunsOfTheirOwn)
+{
+	for (int component = 1; component < 4; component++) {
+		SCOPED_TRACE(component);
+		const std::array<GLfloat, 4> first = {0.25f, 0.5f, 0.125f, 1}, second = [&] {
+			std::array<GLfloat, 4> c = first;
+			c[component] = 0.75f;
+			return c;
+		}();
+		calls.clear();
+		runColors.clear();
+		marker(first.data(), 1, 2);
+		marker(second.data(), 3, 4);
+		glFlush();
+		EXPECT_EQ(calls, (Log{"points r=0.25 size=3: 1,2", "points r=0.25 size=3: 3,4", "flush"}));
+		EXPECT_EQ(runColors, (std::vector<std::array<GLfloat, 4>>{first, second}));
+	}
 }
 
 /* A run longer than the buffer is drawn in pieces, in order, none lost. */

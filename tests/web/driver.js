@@ -769,12 +769,18 @@ function streamInput(p) {
 			return tick({ type: 'pointerUp', button: bidiButton[button] });
 		},
 		/* chord: names of STREAM_KEYS joined by '+', modifiers first
-		 * ('Shift+F4'); pressed in order and released in reverse. */
+		 * ('Shift+F4'); pressed in order and released in reverse.
+		 * Chromium takes DevTools' keys through its own keyboard handling
+		 * first (its shortcuts), and mouse events sent after a key can
+		 * reach the page before it: a key waits for everything sent before
+		 * it, and everything after it waits for the key. */
 		async key(chord) {
 			const names = chord.split('+');
 			for (const n of names)
 				if (!STREAM_KEYS[n])
 					throw new Error(`streamInput: no key ${n}`);
+			if (chromium)
+				await flush();
 			const press = async (n, down) => {
 				const k = STREAM_KEYS[n];
 				if (!chromium)
@@ -796,13 +802,24 @@ function streamInput(p) {
 				await press(n, true);
 			for (const n of [...names].reverse())
 				await press(n, false);
+			if (chromium)
+				await flush();
 		},
-		/* One finger: type 'start' | 'move' | 'end' at (tx, ty). */
-		touch(type, tx, ty) {
+		/* One finger: type 'start' | 'move' | 'end' at (tx, ty).  DevTools
+		 * hands touches to the page through a queue of its own, not the
+		 * mouse's and the keys': a press sent just after a lift could reach
+		 * the page before it (and do nothing, the finger still down), so a
+		 * touch waits for everything sent before it, and everything after
+		 * the lift waits for the lift. */
+		async touch(type, tx, ty) {
 			if (!chromium)
 				throw new Error(`${p.session.name}: no touch input through WebDriver BiDi here`);
 			const cdpType = { start: 'touchStart', move: 'touchMove', end: 'touchEnd' }[type];
+			if (type === 'start')
+				await flush();
 			send('Input.dispatchTouchEvent', { type: cdpType, touchPoints: type === 'end' ? [] : [{ x: tx, y: ty, id: 1 }], modifiers });
+			if (type === 'end')
+				await flush();
 		},
 		async close() {
 			await flush();

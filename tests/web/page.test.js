@@ -309,6 +309,18 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
+	/* The canvas's corner pixels are the program's, as the window's are
+	 * on the desktop: the frame's resize grip sits in its padding, past
+	 * the bottom-right one, and must not cover it. */
+	test('a click on each corner pixel of the canvas adds a point there', async () => {
+		const s = await start();
+		for (const [c, r] of [[0, 0], [W - 1, 0], [0, H - 1], [W - 1, H - 1]]) {
+			await addPoint(s, c, r);
+			await expectScene(s, `a click on the corner pixel (${c}, ${r})`);
+		}
+		await finish(s);
+	});
+
 	test('500 points fill the scene: a press on nothing then does nothing, DEL makes room', async () => {
 		const s = await start();
 		for (let i = 0; i < 500; i++)
@@ -478,9 +490,11 @@ describe(CONFIG, () => {
 		await expectScene(s, 'one point');
 		const t0 = Date.now();
 		await drv.loseContext(s.p);
+		/* 'lost' at once; then, after the patience, what the page gave
+		 * up to */
 		const st = await drv.waitFor(s.p, async () => {
 			const v = await drv.status(s.p);
-			return v.state !== 'running' ? v : null;
+			return v.state !== 'running' && v.state !== 'lost' ? v : null;
 		}, 30000, 'the status to give up on the context');
 		const waited = Date.now() - t0;
 		assert.equal(st.state, 'failed', `status: ${st.text}`);

@@ -51,13 +51,14 @@ const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
 if (!drv.CONFIGS[CONFIG])
 	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
 
-/* About a minute of events in each browser on two cores (Chromium's
- * DevTools input streams faster than WebDriver's actions). */
-const DEFAULT_EVENTS = { chromium: 6000, firefox: 4000 };
+/* About a minute of events in each browser on two cores (about 500 a
+ * second, checkpoints included, in either). */
+const DEFAULT_EVENTS = { chromium: 30000, firefox: 25000 };
 const SEED = BigInt(process.env.STORM_SEED || '20241222');
 const TOTAL = Number(process.env.STORM_EVENTS || DEFAULT_EVENTS[drv.CONFIGS[CONFIG].engine]);
 
 const LIMIT = 500; /* points */
+const VIEWPORT = { width: 1000, height: 800 }; /* drv.open's, and streamInput's */
 const REACH = 5; /* a press picks a point this far (|dx| + |dy|) */
 /* Wider circles than this are not walked by the model (see scene_model's
  * -r); a checkpoint that meets one compares nothing but the lines. */
@@ -176,7 +177,7 @@ async function storm(seed, total, check) {
 	 * events must stay the same. */
 	const gaps = sequence(seed ^ 0x5eedn);
 	const p = await drv.open(session, server.url, { touch: session.config.engine === 'chromium' });
-	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, dragDeletes: 0, resizes: 0,
+	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, unheardDeletes: 0, framePresses: 0, dragDeletes: 0, resizes: 0,
 		maxPoints: 0, fullPresses: 0, fractional: 0, touchDrags: 0, buttonDeletes: 0, lost: 0, kinds: {} };
 	const input = drv.streamInput(p);
 	try {
@@ -188,13 +189,22 @@ async function storm(seed, total, check) {
 		await drv.waitFor(p, async () => lines(await drv.output(p)).includes('GL_INVALID_ENUM'), PICTURE_MS, 'the start-up lines');
 		const base = lines(await drv.output(p)).length;
 		const box = await drv.canvasBox(p);
-		const features = await drv.pageFeatures(p);
+		/* The buttons move when the frame does (they sit beside it, or
+		 * below it when it is wide): measured again after each resize. */
+		let features = await drv.pageFeatures(p);
 		const rounding = await drv.pointerRounding(p, input, box.left + 20, box.top + 20);
 		stats.rounding = rounding.name;
 		const m = newModel(box.width, box.height);
 		const bounds = input.bounds;
 		let pageX = null, pageY = null; /* where the pointer is, page pixels */
-		let focusOnButton = false; /* a page button was clicked last */
+		let detail = ''; /* which key, button or size the last event had, for the trace */
+		/* What has the keyboard's focus: 'canvas' (a press on it takes
+		 * the focus, and it has it from the start), 'button' (the Delete
+		 * button, clicked), 'page' (a press on the frame's padding, which
+		 * takes no focus: the page's body has it; a press on its resize
+		 * grip leaves the focus where it was).  Keys reach the program
+		 * only while the canvas has it. */
+		let focus = 'canvas';
 
 		/* The canvas pixel the page counts for a page position. */
 		const column = (px) => rounding.rule(px) - box.left;
@@ -217,24 +227,43 @@ async function storm(seed, total, check) {
 		}
 		/* A canvas position, a fraction of a pixel off now and then. */
 		const fraction = () => (rnd.chance(25) ? rnd.pick([0.25, 0.5, 0.75, 0.125]) : 0);
+		/* Chromium's resize grip is 15 CSS pixels square, and the frame's
+		 * padding that should hold it only 12: the grip covers the
+		 * canvas's bottom-right 3 x 3 pixels, and a press there grabs it
+		 * instead of reaching the program.  A fault of the page (the
+		 * corner case in page.test.js fails on it); until it is mended the
+		 * storm presses just above that corner. */
+		const GRIP_COVER = session.config.engine === 'chromium' ? 3 : 0;
+		const offGrip = (x, y) => (x >= m.width - GRIP_COVER && y >= m.height - GRIP_COVER ? m.height - GRIP_COVER - 1 : y);
 		async function leftPress(x, y) {
-			await move(x + fraction(), y + fraction());
+			y = offGrip(x, y);
+			/* (Not both ways off at the last pixel: there the frame has
+			 * its resize grip.) */
+			const fx = fraction();
+			await move(x + fx, y + (fx && x === m.width - 1 && y === m.height - 1 ? 0 : fraction()));
 			await input.down('left');
 			const c = column(pageX), r = row(pageY);
 			/* A fraction may round the press off the canvas's last row or
 			 * column: there it presses the frame, which the program does
-			 * not hear of (only a later release). */
+			 * not hear of.  It is let go at once: a drag from there selects
+			 * the page's text, and past the viewport's edge the browser
+			 * then scrolls the page (the canvas would move under the
+			 * pointer). */
 			if (c < 0 || c >= m.width || r < 0 || r >= m.height) {
-				m.leftDown = true;
+				await input.up('left');
+				focus = 'page';
+				stats.framePresses++;
 				return;
 			}
 			if (m.points.length === LIMIT)
 				stats.fullPresses++;
-			focusOnButton = false;
+			focus = 'canvas';
 			modelPress(m, c, r);
 			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
 		}
 		async function leftRelease() {
+			if (!m.leftDown)
+				return;
 			inViewportOnly = false;
 			await input.up('left');
 			modelRelease(m);
@@ -244,20 +273,29 @@ async function storm(seed, total, check) {
 		 * the release of another button there lets it go (Chromium), and
 		 * moves out there then reach nobody.  So another button in a drag
 		 * is clicked inside the viewport, and the drag stays inside it
-		 * from then on. */
+		 * from then on.  Not on the page's scroll bars, at the viewport's
+		 * right and bottom edges: a middle click on a scroll bar's track
+		 * scrolls the page there (as on Linux's own scroll bars). */
 		let inViewportOnly = false;
-		const viewportX = (x) => Math.max(0, Math.min(x, 999)) - box.left;
-		const viewportY = (y) => Math.max(0, Math.min(y, 799)) - box.top;
+		const SCROLL_BAR = 20; /* wider than any browser's scroll bar here, CSS pixels */
+		const viewportX = (x) => Math.max(0, Math.min(x, VIEWPORT.width - 1)) - box.left;
+		const viewportY = (y) => Math.max(0, Math.min(y, VIEWPORT.height - 1)) - box.top;
+		const contentX = (x) => Math.max(0, Math.min(x, VIEWPORT.width - SCROLL_BAR)) - box.left;
+		const contentY = (y) => Math.max(0, Math.min(y, VIEWPORT.height - SCROLL_BAR)) - box.top;
 		async function otherClick() {
-			if (!m.leftDown)
-				await move(rnd.below(m.width), rnd.below(m.height));
-			else {
-				await move(viewportX(pageX), viewportY(pageY));
+			if (!m.leftDown) {
+				const x = rnd.below(m.width);
+				await move(x, offGrip(x, rnd.below(m.height)));
+			} else {
+				await move(contentX(pageX), contentY(pageY));
 				inViewportOnly = true;
 			}
-			const button = rnd.chance(50) ? 'middle' : (process.env.XR ? 'middle' : 'right');
+			const button = rnd.chance(50) ? 'middle' : 'right';
+			detail = ` ${button}`;
 			await input.down(button);
 			await input.up(button);
+			if (!m.leftDown)
+				focus = 'canvas';
 		}
 		function deleted() {
 			if (m.dragging)
@@ -268,20 +306,33 @@ async function storm(seed, total, check) {
 				stats.emptyDeletes++;
 		}
 		async function del() {
-			await input.key(rnd.chance(80) ? 'Delete' : 'KeypadDelete');
-			deleted();
+			const chord = rnd.chance(80) ? 'Delete' : 'KeypadDelete';
+			detail = ` ${chord}`;
+			await input.key(chord);
+			if (focus === 'canvas')
+				deleted();
+			else
+				stats.unheardDeletes++;
 		}
 		/* Keys that are no command, with modifiers; never Tab, ESC alone
-		 * or Alt+F4; Enter and Space not while a page button has the focus
-		 * (they would press it). */
-		const KEYS = ['a', 'Z', '1', 'Space', 'Enter', 'Backspace', 'ArrowLeft', 'ArrowUp', 'Home', 'End',
-			'PageDown', 'Insert', 'F1', 'F4', 'F12', 'Shift+F4', 'Shift+a', 'Shift+Escape', 'Control+Escape',
-			'Alt+Escape', 'Shift+Alt+F4', 'Control+ArrowLeft', 'Control+Home', 'Shift+Control+End'];
+		 * or Alt+F4; Enter not while a page button has the focus (it would
+		 * press it).  Nor the keys that scroll a page (Space, the arrows,
+		 * Home, End, PageDown): the program ignores them and the browser
+		 * scrolls the page with them, which moves the canvas under the
+		 * pointer, smoothly, for a while; nor F1, F12 and Shift+ESC, the
+		 * browser's help, its developer tools and Chromium's task manager,
+		 * which open windows of their own and so take the focus from the
+		 * page as Tab does (the page then ends a drag: its release may come
+		 * elsewhere).  page.test.js's case for the keys that are not
+		 * commands has them. */
+		const KEYS = ['a', 'Z', '1', 'Enter', 'Backspace', 'Insert', 'F4', 'Shift+F4', 'Shift+a',
+			'Control+Escape', 'Alt+Escape', 'Shift+Alt+F4'];
 		async function otherKey() {
 			let chord;
 			do
 				chord = rnd.pick(KEYS);
-			while (focusOnButton && /Enter|Space/.test(chord));
+			while (focus === 'button' && chord === 'Enter');
+			detail = ` ${chord}`;
 			await input.key(chord);
 		}
 		/* The frame's grip dragged in one move, so that the frame changes
@@ -306,15 +357,24 @@ async function storm(seed, total, check) {
 				return g.width !== f.width || g.height !== f.height ? g : null;
 			}, PICTURE_MS, `the frame to take the drag of its grip by (${dw}, ${dh})`);
 			stats.resizes++;
+			detail = ` by (${dw}, ${dh})`;
 			m.width = after.width;
 			m.height = after.height;
 			m.lines.push(`reshape ${after.width}x${after.height}`);
+			/* The page tells the program of the new size a frame later
+			 * (its ResizeObserver): the next input waits for the program's
+			 * line, as a user's does for the frame to settle.  A size that
+			 * never reaches the program is for compare to report. */
+			await drv.waitFor(p, async () => lines(await drv.output(p)).length - base >= m.lines.length, PICTURE_MS, 'the reshape line')
+				.catch(() => {});
+			features = await drv.pageFeatures(p);
 		}
 		/* A press anywhere, or next to a point on the canvas (offsets of
-		 * up to 7 either way: some in reach, some not). */
-		async function pressSomewhere() {
+		 * up to 7 either way: some in reach, some not); in the flood
+		 * mostly anywhere, so that it fills the scene. */
+		async function pressSomewhere(phase) {
 			const shown = m.points.filter(([x, y]) => x >= 0 && x < m.width && m.height - y >= 0 && m.height - y < m.height);
-			if (shown.length > 0 && rnd.chance(45)) {
+			if (shown.length > 0 && rnd.chance(phase === 'flood' ? 10 : 45)) {
 				const [x, y] = rnd.pick(shown);
 				const c = Math.max(0, Math.min(x + rnd.between(-7, 7), m.width - 1));
 				const r = Math.max(0, Math.min(m.height - y + rnd.between(-7, 7), m.height - 1));
@@ -351,12 +411,13 @@ async function storm(seed, total, check) {
 				x = Math.max(0, Math.min(px + rnd.between(-4, 4), m.width - 1));
 				y = Math.max(0, Math.min(m.height - py + rnd.between(-4, 4), m.height - 1));
 			}
+			y = offGrip(x, y);
 			/* Touch positions stay in the viewport; the page gets them
 			 * as whole pixels (truncated, as GLUT's conversion does). */
-			const tx = (cx) => Math.max(0, Math.min(box.left + cx, 999));
-			const ty = (cy) => Math.max(0, Math.min(box.top + cy, 799));
+			const tx = (cx) => Math.max(0, Math.min(box.left + cx, VIEWPORT.width - 1));
+			const ty = (cy) => Math.max(0, Math.min(box.top + cy, VIEWPORT.height - 1));
 			await input.touch('start', tx(x), ty(y));
-			focusOnButton = false;
+			focus = 'canvas';
 			modelPress(m, Math.trunc(tx(x)) - box.left, Math.trunc(ty(y)) - box.top);
 			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
 			for (let i = rnd.between(0, 12); i > 0; i--) {
@@ -375,7 +436,7 @@ async function storm(seed, total, check) {
 			await input.move(b.x, b.y);
 			await input.down('left');
 			await input.up('left');
-			focusOnButton = true;
+			focus = 'button';
 			stats.buttonDeletes++;
 			deleted();
 		}
@@ -407,8 +468,9 @@ async function storm(seed, total, check) {
 			stats.kinds[kind.name] = (stats.kinds[kind.name] || 0) + 1;
 			const first = input.count + 1;
 			const points = m.points.length;
-			await kind.run();
-			trace.push(`${first}-${input.count} ${kind.name}: pointer (${pageX}, ${pageY}) = pixel (${column(pageX)}, ${row(pageY)}), ` +
+			detail = '';
+			await kind.run(phase);
+			trace.push(`${first}-${input.count} ${kind.name}${detail}: pointer (${pageX}, ${pageY}) = pixel (${column(pageX)}, ${row(pageY)}), ` +
 				`${points} -> ${m.points.length} points, pick ${m.selected}${m.dragging ? ' dragging' : ''}, ${m.width}x${m.height}`);
 			if (trace.length > 200)
 				trace.shift();
@@ -438,8 +500,11 @@ async function storm(seed, total, check) {
 						break;
 					await new Promise((r) => setTimeout(r, 50));
 				}
-				if (diff.count > 0)
-					return `${diff.count} pixels differ from the model (${m.points.length} points): ${diff.where}`;
+				if (diff.count > 0) {
+					const readout = await drv.evaluate(p, () => document.getElementById('readout').textContent);
+					return `${diff.count} pixels differ from the model (${m.points.length} points, pick ${m.selected}; ` +
+						`the page's readout: "${readout}"): ${diff.where}`;
+				}
 			}
 			let got;
 			const end = Date.now() + PICTURE_MS;
@@ -474,10 +539,14 @@ async function storm(seed, total, check) {
 			}
 			await input.flush();
 			await drv.restoreContext(p);
+			/* The browser gives the context back a little later: the storm
+			 * goes on once the page says so (or compare reports that it
+			 * never did). */
+			await drv.waitFor(p, async () => (await drv.status(p)).state !== 'lost', PICTURE_MS, 'the context back')
+				.catch(() => {});
 		}
 
 		const trace = []; /* the last events, for a failure */
-		if (process.env.XDEBUG) await p.page.evaluate(() => { window.dbg = []; for (const t of ['mousedown', 'mouseup', 'mousemove', 'keydown']) window.addEventListener(t, (e) => { window.dbg.push(`${t} ${e.clientX},${e.clientY} b${e.buttons} ${e.key || ''} ${e.target.id || e.target.tagName}`); if (window.dbg.length > 400) window.dbg.shift(); }, true); });
 		let nextCheck = 150;
 		let failure = null;
 		const checking = (n) => (check === 'checkpoints' ? n >= nextCheck : n > check.from);
@@ -495,7 +564,6 @@ async function storm(seed, total, check) {
 				stats.checkpoints++;
 				const what = await compare();
 				if (what) {
-					if (process.env.XDEBUG) console.log((await p.page.evaluate(() => window.dbg)).join('\n'));
 					failure = { at: input.count, what, trace: trace.slice(check === 'checkpoints' ? -200 : -12).join('\n  ') };
 					break;
 				}
@@ -549,12 +617,12 @@ test(`${CONFIG}: a seeded storm of real input keeps the canvas and every output 
 		assert.fail(`storm failed: STORM_SEED=${SEED} STORM_EVENTS=${TOTAL}: at the checkpoint after event ${failure.at}: ${failure.what}; ${first}`);
 	}
 	const kinds = Object.entries(stats.kinds).map(([k, n]) => `${k} ${n}`).join(', ');
-	t.diagnostic(`storm seed ${SEED}: ${stats.events} input events in ${seconds.toFixed(1)} s ` +
+	t.diagnostic(`storm figures: seed ${SEED}, ${stats.events} input events in ${seconds.toFixed(1)} s ` +
 		`(${(stats.events / seconds).toFixed(0)} events/s), ${stats.checkpoints} checkpoints (${stats.unwalked} without picture), ` +
 		`${stats.deletions} deletions (${stats.dragDeletes} during drags, ${stats.buttonDeletes} by the Delete button), ` +
-		`${stats.emptyDeletes} DEL on no points, ${stats.resizes} resizes, up to ${stats.maxPoints} points, ` +
-		`${stats.fullPresses} presses at the limit, ${stats.fractional} fractional positions, ${stats.touchDrags} touch drags, ` +
-		`${stats.lost} lost context, 0 divergences`);
+		`${stats.emptyDeletes} DEL on no points, ${stats.unheardDeletes} DEL with the focus off the canvas, ${stats.resizes} resizes, up to ${stats.maxPoints} points, ` +
+		`${stats.fullPresses} presses at the limit, ${stats.fractional} fractional positions (${stats.framePresses} presses rounded onto the frame), ${stats.touchDrags} touch drags, ` +
+		`${stats.lost} lost context`);
 	t.diagnostic(`storm kinds: ${kinds}; pointer positions rounded by the browser: ${stats.rounding}`);
 	/* A run of the default length or longer reaches every part of the
 	 * plan; a shorter one (STORM_EVENTS) may not. */
