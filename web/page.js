@@ -81,7 +81,8 @@
 	 * backing store: smaller only past the largest drawing buffer,
 	 * web/glut_frame.js), in scene pixels. */
 	var scene = { width: 480, height: 360, drawnWidth: 480, drawnHeight: 360 };
-	var GRIP = 12; /* the frame's padding for the resize grip, page.css */
+	/* the frame's padding for the resize grip (page.css says how much) */
+	var GRIP = parseFloat(getComputedStyle(frameEl).paddingRight);
 
 	function px(cssPixels) {
 		return cssPixels + 'px';
