@@ -91,9 +91,8 @@ int main(int argc, char **argv)
 	}
 	if (argc < 3 || !readNumber(argv[1], &w) || !readNumber(argv[2], &h) || w < 1 || h < 1 ||
 	    w > 16384 || h > 16384) {
-		std::fprintf(stderr,
-		             "usage: scene_model [-o FILE] [-r LIMIT] WIDTH HEIGHT "
-		             "[add:X:Y|move:I:X:Y|select:I|delete]...\n");
+		std::fprintf(stderr, "usage: scene_model [-o FILE] [-r LIMIT] WIDTH HEIGHT "
+		                     "[add:X:Y|move:I:X:Y|select:I|delete]...\n");
 		return 2;
 	}
 	SceneModel model;
@@ -122,7 +121,9 @@ int main(int argc, char **argv)
 		std::fprintf(out, "circle %lld %lld %lld\n", model.cx, model.cy, model.r);
 		if (limit >= 0 && (model.r > limit || model.r < -limit)) {
 			std::fprintf(out, "unwalked\n");
-			return std::fflush(out) != 0 || (out != stdout && std::fclose(out) != 0) ? 1 : 0;
+			return std::fflush(out) != 0 || (out != stdout && std::fclose(out) != 0)
+			               ? 1
+			               : 0;
 		}
 	}
 	Picture p = scenePicture(model, static_cast<int>(w), static_cast<int>(h));

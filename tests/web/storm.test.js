@@ -227,18 +227,9 @@ async function storm(seed, total, check) {
 		}
 		/* A canvas position, a fraction of a pixel off now and then. */
 		const fraction = () => (rnd.chance(25) ? rnd.pick([0.25, 0.5, 0.75, 0.125]) : 0);
-		/* Chromium's resize grip is 15 CSS pixels square, and the frame's
-		 * padding that should hold it only 12: the grip covers the
-		 * canvas's bottom-right 3 x 3 pixels, and a press there grabs it
-		 * instead of reaching the program.  A fault of the page (the
-		 * corner case in page.test.js fails on it); until it is mended the
-		 * storm presses just above that corner. */
-		const GRIP_COVER = session.config.engine === 'chromium' ? 3 : 0;
-		const offGrip = (x, y) => (x >= m.width - GRIP_COVER && y >= m.height - GRIP_COVER ? m.height - GRIP_COVER - 1 : y);
 		async function leftPress(x, y) {
-			y = offGrip(x, y);
-			/* (Not both ways off at the last pixel: there the frame has
-			 * its resize grip.) */
+			/* (Not both ways off at the last pixel: the press would land
+			 * in the frame's corner, by its resize grip.) */
 			const fx = fraction();
 			await move(x + fx, y + (fx && x === m.width - 1 && y === m.height - 1 ? 0 : fraction()));
 			await input.down('left');
@@ -285,7 +276,7 @@ async function storm(seed, total, check) {
 		async function otherClick() {
 			if (!m.leftDown) {
 				const x = rnd.below(m.width);
-				await move(x, offGrip(x, rnd.below(m.height)));
+				await move(x, rnd.below(m.height));
 			} else {
 				await move(contentX(pageX), contentY(pageY));
 				inViewportOnly = true;
@@ -411,7 +402,6 @@ async function storm(seed, total, check) {
 				x = Math.max(0, Math.min(px + rnd.between(-4, 4), m.width - 1));
 				y = Math.max(0, Math.min(m.height - py + rnd.between(-4, 4), m.height - 1));
 			}
-			y = offGrip(x, y);
 			/* Touch positions stay in the viewport; the page gets them
 			 * as whole pixels (truncated, as GLUT's conversion does). */
 			const tx = (cx) => Math.max(0, Math.min(box.left + cx, VIEWPORT.width - 1));
