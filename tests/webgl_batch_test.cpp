@@ -239,7 +239,8 @@ TEST_F(GlBatch, ColoursThatDifferBeyondRedAreRunsOfTheirOwn)
 		marker(first.data(), 1, 2);
 		marker(second.data(), 3, 4);
 		glFlush();
-		EXPECT_EQ(calls, (Log{"points r=0.25 size=3: 1,2", "points r=0.25 size=3: 3,4", "flush"}));
+		EXPECT_EQ(calls,
+		          (Log{"points r=0.25 size=3: 1,2", "points r=0.25 size=3: 3,4", "flush"}));
 		EXPECT_EQ(runColors, (std::vector<std::array<GLfloat, 4>>{first, second}));
 	}
 }
