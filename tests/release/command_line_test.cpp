@@ -25,16 +25,16 @@
 static Child runProgram(const std::vector<std::string> &args, const char *display,
                         int timeoutMs = 10000, const char *outPath = nullptr)
 {
-	ChildSpec spec;
-	spec.argv = {programPath()};
-	spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-	spec.env = {display ? std::string("DISPLAY=") + display : std::string("DISPLAY")};
-	spec.timeoutMs = timeoutMs;
+	ChildPlan plan;
+	plan.argv = {programPath()};
+	plan.argv.insert(plan.argv.end(), args.begin(), args.end());
+	plan.env = {display ? std::string("DISPLAY=") + display : std::string("DISPLAY")};
+	plan.timeoutMs = timeoutMs;
 	if (outPath) {
-		spec.out = STREAM_LOG;
-		spec.logPath = outPath;
+		plan.out = STREAM_LOG;
+		plan.logPath = outPath;
 	}
-	return runChild(spec);
+	return runChild(plan);
 }
 
 static const std::string VERSION_LINE = "orbelanza " ORBELANZA_VERSION "\n";

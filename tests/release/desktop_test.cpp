@@ -60,11 +60,11 @@ static std::string readFile(const std::string &path)
 /* Runs a command within two minutes, both outputs into one (out). */
 static Child run(const std::vector<std::string> &argv)
 {
-	ChildSpec spec;
-	spec.argv = argv;
-	spec.err = STREAM_MERGED;
-	spec.timeoutMs = 120000;
-	return runChild(spec);
+	ChildPlan plan;
+	plan.argv = argv;
+	plan.err = STREAM_MERGED;
+	plan.timeoutMs = 120000;
+	return runChild(plan);
 }
 
 static bool have(const char *tool)

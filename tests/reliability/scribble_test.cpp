@@ -65,14 +65,14 @@ static std::vector<std::string> probeEnv(bool scribble)
 static Child runBounded(const std::vector<std::string> &args, const std::string &display,
                         const std::vector<std::string> &env, int timeoutMs)
 {
-	ChildSpec spec;
-	spec.argv = args;
-	spec.env = {"DISPLAY=" + display};
-	spec.env.insert(spec.env.end(), env.begin(), env.end());
-	spec.in = STREAM_INHERIT;
-	spec.err = STREAM_INHERIT;
-	spec.timeoutMs = timeoutMs;
-	return runChild(spec);
+	ChildPlan plan;
+	plan.argv = args;
+	plan.env = {"DISPLAY=" + display};
+	plan.env.insert(plan.env.end(), env.begin(), env.end());
+	plan.in = STREAM_INHERIT;
+	plan.err = STREAM_INHERIT;
+	plan.timeoutMs = timeoutMs;
+	return runChild(plan);
 }
 
 struct Frame {

@@ -30,7 +30,7 @@ void sleepMs(int ms)
 	while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
-/* The test's environment with the spec's entries applied. */
+/* The test's environment with the plan's entries applied. */
 static std::vector<std::string> childEnvironment(const std::vector<std::string> &changes)
 {
 	std::vector<std::string> env;
@@ -91,7 +91,7 @@ static bool placeStream(int to, ChildStream how, int pipeEnd, int logFd)
 
 /* The child's side: never returns.  Reports a failure to set up or to exec
  * as its errno on report (close-on-exec, so a successful exec closes it). */
-[[noreturn]] static void becomeChild(const ChildSpec &spec, pid_t parent, char **argv, char **envp,
+[[noreturn]] static void becomeChild(const ChildPlan &plan, pid_t parent, char **argv, char **envp,
                                      int out, int err, int logFd, int report)
 {
 	/* Die with the test process (a failed or timed-out test must leave
@@ -102,10 +102,10 @@ static bool placeStream(int to, ChildStream how, int pipeEnd, int logFd)
 	if (getppid() != parent)
 		_exit(127);
 	setpgid(0, 0);
-	bool placed = placeStream(1, spec.out, out, logFd) &&
-	              placeStream(2, spec.err, err, logFd) && placeStream(0, spec.in, -1, -1);
-	if (placed && spec.keepFd >= 0)
-		placed = fcntl(spec.keepFd, F_SETFD, 0) == 0;
+	bool placed = placeStream(1, plan.out, out, logFd) &&
+	              placeStream(2, plan.err, err, logFd) && placeStream(0, plan.in, -1, -1);
+	if (placed && plan.keepFd >= 0)
+		placed = fcntl(plan.keepFd, F_SETFD, 0) == 0;
 	if (placed)
 		execvpe(argv[0], argv, envp);
 	int e = errno;
@@ -121,27 +121,27 @@ static bool notStarted(Child *child, const std::string &why)
 	return false;
 }
 
-bool startChild(Child *child, const ChildSpec &spec)
+bool startChild(Child *child, const ChildPlan &plan)
 {
 	*child = Child();
-	if (spec.argv.empty())
+	if (plan.argv.empty())
 		return notStarted(child, "no program named");
-	std::vector<std::string> args = spec.argv, env = childEnvironment(spec.env);
+	std::vector<std::string> args = plan.argv, env = childEnvironment(plan.env);
 	std::vector<char *> argv = pointers(args), envp = pointers(env);
 
 	int out[2] = {-1, -1}, err[2] = {-1, -1}, report[2] = {-1, -1}, logFd = -1;
 	bool ready = pipe2(report, O_CLOEXEC) == 0;
-	if (ready && spec.out == STREAM_CAPTURE)
+	if (ready && plan.out == STREAM_CAPTURE)
 		ready = pipe2(out, O_CLOEXEC) == 0;
-	if (ready && spec.err == STREAM_CAPTURE)
+	if (ready && plan.err == STREAM_CAPTURE)
 		ready = pipe2(err, O_CLOEXEC) == 0;
-	if (ready && (spec.out == STREAM_LOG || spec.err == STREAM_LOG))
-		ready = (logFd = open(spec.logPath.c_str(),
+	if (ready && (plan.out == STREAM_LOG || plan.err == STREAM_LOG))
+		ready = (logFd = open(plan.logPath.c_str(),
 		                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) >= 0;
 	pid_t parent = getpid();
 	pid_t pid = ready ? fork() : -1;
 	if (pid == 0)
-		becomeChild(spec, parent, argv.data(), envp.data(), out[1], err[1], logFd,
+		becomeChild(plan, parent, argv.data(), envp.data(), out[1], err[1], logFd,
 		            report[1]);
 	std::string why = ready ? std::string("fork: ") + strerror(errno)
 	                        : std::string("pipe or log file: ") + strerror(errno);
@@ -163,7 +163,7 @@ bool startChild(Child *child, const ChildSpec &spec)
 		while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 		closeFd(&out[0]);
 		closeFd(&err[0]);
-		return notStarted(child, spec.argv[0] + ": " + strerror(e));
+		return notStarted(child, plan.argv[0] + ": " + strerror(e));
 	}
 	child->pid = pid;
 	child->end = CHILD_RUNNING;
@@ -277,11 +277,11 @@ void finishChild(Child *child, int timeoutMs, int termGraceMs)
 	child->pid = -1;
 }
 
-Child runChild(const ChildSpec &spec)
+Child runChild(const ChildPlan &plan)
 {
 	Child child;
-	if (startChild(&child, spec))
-		finishChild(&child, spec.timeoutMs);
+	if (startChild(&child, plan))
+		finishChild(&child, plan.timeoutMs);
 	return child;
 }
 

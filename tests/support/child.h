@@ -24,8 +24,8 @@
  * in words how it ended, for failure messages.
  *
  * Two ways to use it:
- *   runChild(spec)           starts the child, waits for it within
- *                            spec.timeoutMs, and returns it ended, with
+ *   runChild(plan)           starts the child, waits for it within
+ *                            plan.timeoutMs, and returns it ended, with
  *                            everything it wrote;
  *   startChild, then         for a child that keeps running while the test
  *   readChild, waitChild,    works with it (the program under Xvfb): read
@@ -52,10 +52,10 @@ enum ChildStream {
 	STREAM_CLOSED,  /* closed, as the shell's <&- or >&- leaves it */
 	STREAM_CAPTURE, /* a pipe into Child::out or Child::err (output only) */
 	STREAM_MERGED,  /* stderr only: wherever stdout goes, as 2>&1 */
-	STREAM_LOG,     /* output only: into ChildSpec::logPath, emptied first */
+	STREAM_LOG,     /* output only: into ChildPlan::logPath, emptied first */
 };
 
-struct ChildSpec {
+struct ChildPlan {
 	std::vector<std::string> argv;
 	/* After the test's environment, in order: "NAME=value" sets NAME,
 	 * "NAME" alone removes it. */
@@ -90,7 +90,7 @@ struct Child {
 
 /* Starts the child; false (end CHILD_NOT_STARTED, err saying why) if it did
  * not start.  Nothing to collect then. */
-bool startChild(Child *child, const ChildSpec &spec);
+bool startChild(Child *child, const ChildPlan &plan);
 /* Reads whatever the pipes have now, without blocking. */
 void readChild(Child *child);
 /* Waits up to ms for output on either pipe (or just ms without pipes). */
@@ -107,8 +107,8 @@ bool waitChild(Child *child, int timeoutMs);
  * its process group killed and the child reaped.  Then the rest of its
  * output is read and the pipes are closed.  Safe to call twice. */
 void finishChild(Child *child, int timeoutMs = 0, int termGraceMs = 0);
-/* startChild and finishChild(spec.timeoutMs). */
-Child runChild(const ChildSpec &spec);
+/* startChild and finishChild(plan.timeoutMs). */
+Child runChild(const ChildPlan &plan);
 
 /* True only if the child exited, with this status. */
 bool exitedWith(const Child &child, int status);

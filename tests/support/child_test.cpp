@@ -69,11 +69,11 @@ TEST(SupportChild, EachEndingIsNamedOnce)
 	};
 	for (const EndingCase &c : cases) {
 		SCOPED_TRACE(c.name);
-		ChildSpec spec;
-		spec.argv = c.argv;
-		spec.timeoutMs = c.timeoutMs;
+		ChildPlan plan;
+		plan.argv = c.argv;
+		plan.timeoutMs = c.timeoutMs;
 		long long start = monotonicMs();
-		Child child = runChild(spec);
+		Child child = runChild(plan);
 		EXPECT_LT(monotonicMs() - start, 8000) << "the bound was not kept";
 		EXPECT_EQ(child.end, c.end) << childEnding(child);
 		EXPECT_EQ(child.status, c.status) << childEnding(child);
@@ -92,21 +92,21 @@ TEST(SupportChild, EachEndingIsNamedOnce)
 TEST(SupportChild, OutputsAndEnvironmentAreTheChildsOwn)
 {
 	ASSERT_EQ(setenv("ORBELANZA_CHILD_GONE", "kept", 1), 0);
-	ChildSpec spec;
-	spec.argv = {"sh", "-c",
+	ChildPlan plan;
+	plan.argv = {"sh", "-c",
 	             "printf '%s|%s' \"${ORBELANZA_CHILD_SET-unset}\" "
 	             "\"${ORBELANZA_CHILD_GONE-unset}\"; printf 'to stderr' >&2; "
 	             "read line || printf ' (stdin at its end)'"};
-	spec.env = {"ORBELANZA_CHILD_SET=1", "ORBELANZA_CHILD_GONE"};
-	Child child = runChild(spec);
+	plan.env = {"ORBELANZA_CHILD_SET=1", "ORBELANZA_CHILD_GONE"};
+	Child child = runChild(plan);
 	unsetenv("ORBELANZA_CHILD_GONE");
 	EXPECT_TRUE(exitedWith(child, 0)) << childEnding(child);
 	EXPECT_EQ(child.out, "1|unset (stdin at its end)");
 	EXPECT_EQ(child.err, "to stderr");
 
-	spec.argv = {"sh", "-c", "printf out; printf err >&2"};
-	spec.err = STREAM_MERGED;
-	child = runChild(spec);
+	plan.argv = {"sh", "-c", "printf out; printf err >&2"};
+	plan.err = STREAM_MERGED;
+	child = runChild(plan);
 	EXPECT_TRUE(exitedWith(child, 0)) << childEnding(child);
 	EXPECT_EQ(child.out, "outerr");
 	EXPECT_EQ(child.err, "");
@@ -116,10 +116,10 @@ TEST(SupportChild, OutputsAndEnvironmentAreTheChildsOwn)
  * children (a shell's, wine's) must not outlive the test. */
 TEST(SupportChild, ATimeoutEndsWhatTheChildStarted)
 {
-	ChildSpec spec;
-	spec.argv = {"sh", "-c", "sleep 30 & echo $!; wait"};
-	spec.timeoutMs = 500;
-	Child child = runChild(spec);
+	ChildPlan plan;
+	plan.argv = {"sh", "-c", "sleep 30 & echo $!; wait"};
+	plan.timeoutMs = 500;
+	Child child = runChild(plan);
 	ASSERT_EQ(child.end, CHILD_TIMED_OUT) << childEnding(child);
 	pid_t grandchild = static_cast<pid_t>(std::atol(child.out.c_str()));
 	ASSERT_GT(grandchild, 0) << child.out;
@@ -136,10 +136,10 @@ TEST(SupportChild, ATimeoutEndsWhatTheChildStarted)
  * running, and the ending is neither an exit nor a signal. */
 TEST(SupportChild, AChildReapedElsewhereEndsUnknown)
 {
-	ChildSpec spec;
-	spec.argv = {"sh", "-c", "exit 0"};
+	ChildPlan plan;
+	plan.argv = {"sh", "-c", "exit 0"};
 	Child child;
-	ASSERT_TRUE(startChild(&child, spec)) << childEnding(child);
+	ASSERT_TRUE(startChild(&child, plan)) << childEnding(child);
 	int raw;
 	ASSERT_EQ(waitpid(child.pid, &raw, 0), child.pid);
 	EXPECT_TRUE(reapIfEnded(&child));
@@ -156,14 +156,14 @@ TEST(SupportChild, AChildReapedElsewhereEndsUnknown)
  * ended and been reaped, with the ending recorded. */
 TEST(SupportChild, ReapIfEndedReapsOnlyAnEndedChild)
 {
-	ChildSpec spec;
+	ChildPlan plan;
 	int pipeFds[2];
 	/* close-on-exec: the child keeps only the read end (keepFd) */
 	ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-	spec.argv = {"sh", "-c", "read line <&3; exit 4"};
-	spec.keepFd = pipeFds[0];
+	plan.argv = {"sh", "-c", "read line <&3; exit 4"};
+	plan.keepFd = pipeFds[0];
 	Child child;
-	ASSERT_TRUE(startChild(&child, spec)) << childEnding(child);
+	ASSERT_TRUE(startChild(&child, plan)) << childEnding(child);
 	close(pipeFds[0]);
 	long long start = monotonicMs();
 	EXPECT_FALSE(reapIfEnded(&child)) << childEnding(child);

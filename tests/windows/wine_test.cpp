@@ -83,15 +83,15 @@ std::vector<std::string> wineEnvironment()
  * it and must not write into a closed pipe. */
 Child runWine(const std::vector<std::string> &args, int timeoutMs, bool captureOut = false)
 {
-	ChildSpec spec;
-	spec.argv = args;
-	spec.env = {"DISPLAY"};
+	ChildPlan plan;
+	plan.argv = args;
+	plan.env = {"DISPLAY"};
 	for (const std::string &e : wineEnvironment())
-		spec.env.push_back(e);
-	spec.out = captureOut ? STREAM_CAPTURE : STREAM_NULL;
-	spec.err = STREAM_NULL;
-	spec.timeoutMs = timeoutMs;
-	return runChild(spec);
+		plan.env.push_back(e);
+	plan.out = captureOut ? STREAM_CAPTURE : STREAM_NULL;
+	plan.err = STREAM_NULL;
+	plan.timeoutMs = timeoutMs;
+	return runChild(plan);
 }
 
 /* The prefix, made once and kept for later runs.  A prefix belongs to one

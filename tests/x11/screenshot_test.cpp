@@ -51,11 +51,11 @@ static bool readPng(const std::string &path, Rgb8Image *out, std::string *error)
  * one (out). */
 static Child runTool(const std::string &argument)
 {
-	ChildSpec spec;
-	spec.argv = {ORBELANZA_SCREENSHOT_TOOL, argument};
-	spec.err = STREAM_MERGED;
-	spec.timeoutMs = 120000;
-	return runChild(spec);
+	ChildPlan plan;
+	plan.argv = {ORBELANZA_SCREENSHOT_TOOL, argument};
+	plan.err = STREAM_MERGED;
+	plan.timeoutMs = 120000;
+	return runChild(plan);
 }
 
 static std::string scratchPath(const char *name)

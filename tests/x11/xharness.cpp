@@ -108,13 +108,13 @@ bool startXServer(XServer *server, int width, int height, bool serverKeysOff, in
 	}
 	/* The display fd must survive exec; the log keeps the server's
 	 * complaints out of the test output. */
-	ChildSpec spec;
-	spec.argv = args;
-	spec.in = STREAM_INHERIT;
-	spec.out = spec.err = STREAM_LOG;
-	spec.logPath = server->tmpDir + "/xvfb.log";
-	spec.keepFd = fds[1];
-	bool started = startChild(&server->process, spec);
+	ChildPlan plan;
+	plan.argv = args;
+	plan.in = STREAM_INHERIT;
+	plan.out = plan.err = STREAM_LOG;
+	plan.logPath = server->tmpDir + "/xvfb.log";
+	plan.keepFd = fds[1];
+	bool started = startChild(&server->process, plan);
 	close(fds[1]);
 	if (!started) {
 		close(fds[0]);
@@ -195,14 +195,14 @@ bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs)
 	std::vector<std::string> env = {
 	        "DISPLAY=" + server->name, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
 	        "XDG_CACHE_HOME=" + home + "/cache", "XDG_DATA_HOME=" + home + "/data"};
-	ChildSpec spec;
-	spec.argv = {"openbox", "--sm-disable"};
-	spec.env = env;
-	spec.in = STREAM_INHERIT;
-	spec.out = spec.err = STREAM_LOG;
-	spec.logPath = server->tmpDir + "/openbox.log";
+	ChildPlan plan;
+	plan.argv = {"openbox", "--sm-disable"};
+	plan.env = env;
+	plan.in = STREAM_INHERIT;
+	plan.out = plan.err = STREAM_LOG;
+	plan.logPath = server->tmpDir + "/openbox.log";
 	Atom managerSelection = XInternAtom(server->dpy, "WM_S0", False);
-	if (!startChild(&manager->process, spec))
+	if (!startChild(&manager->process, plan))
 		return false;
 	/* Managing once it owns the screen's manager selection (ICCCM 2.8). */
 	long long deadline = monotonicMs() + timeoutMs;
@@ -224,12 +224,12 @@ void stopWindowManager(WindowManager *manager)
 
 Child runCommand(XServer *server, const std::vector<std::string> &args, int timeoutMs)
 {
-	ChildSpec spec;
-	spec.argv = args;
-	spec.env = {"DISPLAY=" + server->name};
-	spec.in = STREAM_INHERIT;
-	spec.timeoutMs = timeoutMs;
-	return runChild(spec);
+	ChildPlan plan;
+	plan.argv = args;
+	plan.env = {"DISPLAY=" + server->name};
+	plan.in = STREAM_INHERIT;
+	plan.timeoutMs = timeoutMs;
+	return runChild(plan);
 }
 
 /* ---- the program -------------------------------------------------------- */
@@ -305,15 +305,15 @@ static bool launch(Program *program, XServer *server, const std::vector<std::str
 	*program = Program();
 	std::vector<std::string> args = prefix;
 	args.push_back(path.empty() ? programPath() : path);
-	ChildSpec spec;
-	spec.argv = args;
-	spec.env = {"DISPLAY=" + server->name};
-	spec.env.insert(spec.env.end(), env.begin(), env.end());
-	spec.in = closed & CLOSED_STDIN ? STREAM_CLOSED : STREAM_INHERIT;
-	spec.out = closed & CLOSED_STDOUT ? STREAM_CLOSED : STREAM_CAPTURE;
-	spec.err = closed & CLOSED_STDERR ? STREAM_CLOSED : STREAM_CAPTURE;
+	ChildPlan plan;
+	plan.argv = args;
+	plan.env = {"DISPLAY=" + server->name};
+	plan.env.insert(plan.env.end(), env.begin(), env.end());
+	plan.in = closed & CLOSED_STDIN ? STREAM_CLOSED : STREAM_INHERIT;
+	plan.out = closed & CLOSED_STDOUT ? STREAM_CLOSED : STREAM_CAPTURE;
+	plan.err = closed & CLOSED_STDERR ? STREAM_CLOSED : STREAM_CAPTURE;
 	bool withOut = !(closed & CLOSED_STDOUT);
-	if (!startChild(program, spec))
+	if (!startChild(program, plan))
 		return false;
 	program->dpy = server->dpy;
 
