@@ -9,38 +9,20 @@
  * does.  ORBELANZA_WEB_CONFIG names the configuration (tests/web/run runs
  * each in turn).
  */
-const { describe, test, before, after } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
 
 const drv = require('./driver');
-const { BUILD } = require('./model');
-const { serve } = require('./server');
-const { start, finish, addPoint, expectScene, expectUnchanged, lines, waitLine, waitState, PICTURE_MS } = require('./scene');
+const { CONFIG, useBrowser, start, finish, addPoint, expectScene, expectUnchanged, lines, waitLine, waitState, PICTURE_MS } = require('./scene');
 
-const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
-const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
-
-if (!drv.CONFIGS[CONFIG])
-	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
-
-let server, session;
-before(async () => {
-	server = await serve(SITE);
-	session = await drv.launch(CONFIG);
-});
-after(async () => {
-	await drv.close(session);
-	if (server)
-		await server.close();
-});
+const browser = useBrowser();
 
 /* The console's complaint of a listener that cancels what it may not. */
 const PASSIVE = /preventDefault inside passive event listener/i;
 
 describe(CONFIG, () => {
 	test('Tab and Shift+Tab move the focus out of the canvas and back; keys reach the program only while it has it', async (t) => {
-		const s = await start(session, server.url, t);
+		const s = await start(browser.session, browser.server.url, t);
 		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
 			await addPoint(s, c, r);
 		await expectScene(s, 'three points');
@@ -74,7 +56,7 @@ describe(CONFIG, () => {
 
 	test('with the focus on the page\'s body, keys are the browser\'s: DEL and ESC do nothing, the scrolling keys scroll', async (t) => {
 		/* a window lower than the page, so that there is something to scroll */
-		const s = await start(session, server.url, t, { viewport: { width: 1000, height: 400 } });
+		const s = await start(browser.session, browser.server.url, t, { viewport: { width: 1000, height: 400 } });
 		for (const [c, r] of [[160, 180], [320, 180], [240, 80]])
 			await addPoint(s, c, r);
 		await expectScene(s, 'three points');
@@ -121,7 +103,7 @@ describe(CONFIG, () => {
 	];
 	for (const way of LOST.filter((w) => w.configs.includes(CONFIG))) {
 		test(`a release lost mid-drag (${way.name}) ends the drag where the program last had the pointer`, async (t) => {
-			const s = await start(session, server.url, t);
+			const s = await start(browser.session, browser.server.url, t);
 			for (const [c, r] of [[100, 200], [300, 100], [400, 250], [200, 320]])
 				await addPoint(s, c, r);
 			await expectScene(s, 'four points');
@@ -168,7 +150,7 @@ describe(CONFIG, () => {
 	];
 	for (const dir of DIRECTIONS) {
 		test(`touch: taps add, a drag ${dir.name} moves the picked point all the way, a second finger does nothing`, async (t) => {
-			const s = await start(session, server.url, t, { touch: true, viewport: { width: 360, height: 640 } });
+			const s = await start(browser.session, browser.server.url, t, { touch: true, viewport: { width: 360, height: 640 } });
 			const scrolled = await drv.scrollPosition(s.p);
 			const tap = async (c, r) => {
 				await drv.touchStart(s.p, 0, c, r);
@@ -225,7 +207,7 @@ describe(CONFIG, () => {
 	];
 
 	test('"Delete point" does what DEL does, by a click, Enter and Space, with no key held', async (t) => {
-		const s = await start(session, server.url, t);
+		const s = await start(browser.session, browser.server.url, t);
 		for (const [c, r] of [[100, 100], [200, 110], [300, 140], [380, 220]])
 			await addPoint(s, c, r);
 		await expectScene(s, 'four points');
@@ -255,7 +237,7 @@ describe(CONFIG, () => {
 
 	for (const { how, press } of PRESSES) {
 		test(`"End" by ${how} does what ESC does; afterwards the buttons are disabled and do nothing`, async (t) => {
-			const s = await start(session, server.url, t);
+			const s = await start(browser.session, browser.server.url, t);
 			await addPoint(s, 200, 150);
 			await expectScene(s, 'a point');
 			/* Shift+ESC does nothing, and leaves Shift as the program's

@@ -9,35 +9,18 @@
  * Every case opens a fresh page and first checks the renderer WebGL got, so
  * that a configuration that silently fell back to another renderer fails.
  */
-const { describe, test, before, after } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
 
 const drv = require('./driver');
-const { modelPicture, differences, BUILD } = require('./model');
+const { modelPicture, differences } = require('./model');
 const { serve } = require('./server');
+const { CONFIG, SITE, useBrowser, PICTURE_MS, finish, sceneY, addPoint, expectUnchanged, lines, waitLine } = require('./scene');
 
-const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
-const SITE = process.env.ORBELANZA_WEB_SITE || path.join(__dirname, '..', '..', 'build-web', 'site');
 const W = 480, H = 360; /* the scene's size at start */
 
-/* How long a picture may take to come right after the input that changes
- * it; a check that something did not change waits drv.settle instead. */
-const PICTURE_MS = 5000;
 
-if (!drv.CONFIGS[CONFIG])
-	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
-
-let server, session;
-before(async () => {
-	server = await serve(SITE);
-	session = await drv.launch(CONFIG);
-});
-after(async () => {
-	await drv.close(session);
-	if (server)
-		await server.close();
-});
+const browser = useBrowser();
 
 /* ---- the scene as the test drives it ------------------------------------ */
 
@@ -45,7 +28,7 @@ after(async () => {
  * model's edit list (model.js), s.width and s.height the scene's size.
  * options go to drv.open. */
 async function start(t, options) {
-	const p = await drv.open(session, server.url, options);
+	const p = await drv.open(browser.session, browser.server.url, options);
 	const r = await drv.expectRenderer(p);
 	if (t)
 		t.diagnostic(`renderer: ${r}`);
@@ -79,18 +62,6 @@ async function startWith(points, t, options) {
 	return s;
 }
 
-async function finish(s) {
-	await drv.closePage(s.p);
-}
-
-/* Scene y of canvas row (the program's y' = height - y). */
-const sceneY = (s, row) => s.height - row;
-
-async function addPoint(s, column, row) {
-	await drv.click(s.p, column, row);
-	s.edits.push(`add:${column}:${sceneY(s, row)}`);
-}
-
 /* Press at (column, row), picking point index (the model records it), then
  * move through path [[column, row], ...] with the button held, expecting
  * the scene after every step, then release. */
@@ -108,7 +79,9 @@ async function drag(s, index, column, row, pathSteps, what) {
 
 /* Polls the canvas until it equals the model's picture of s.edits (no pixel
  * beyond the colour tolerance); fails with the differences after
- * PICTURE_MS.  Returns the model's answer. */
+ * PICTURE_MS.  Returns the model's answer.  Unlike scene.js's, which crops
+ * the model to a canvas capped at the drawing buffer, the canvas must have
+ * the model's whole size here: every case runs well inside the limit. */
 async function expectScene(s, what) {
 	const want = modelPicture(s.width, s.height, s.edits);
 	const end = Date.now() + PICTURE_MS;
@@ -123,24 +96,6 @@ async function expectScene(s, what) {
 		await new Promise((r) => setTimeout(r, 50));
 	}
 	assert.fail(`${what}: ${diff.count} pixels differ from the model: ${diff.where}`);
-}
-
-/* After drv.settle: the picture still equals the model and #output and the
- * status are what they were. */
-async function expectUnchanged(s, outputBefore, stateBefore, what) {
-	await drv.settle(s.p);
-	const want = modelPicture(s.width, s.height, s.edits);
-	const diff = differences(await drv.pixels(s.p), want, want.tolerance);
-	assert.equal(diff.count, 0, `${what}: picture changed: ${diff.where}`);
-	assert.equal(await drv.output(s.p), outputBefore, `${what}: output changed`);
-	assert.equal((await drv.status(s.p)).state, stateBefore, `${what}: status changed`);
-}
-
-const lines = (text) => text.split('\n').filter((l, i, a) => l !== '' || i < a.length - 1);
-
-/* Waits until #output has a line equal to text after the first `from`. */
-async function waitLine(s, from, text) {
-	return drv.waitFor(s.p, async () => lines(await drv.output(s.p)).slice(from).includes(text), PICTURE_MS, `the line "${text}"`);
 }
 
 /* ---- the cases ------------------------------------------------------------ */
@@ -515,7 +470,7 @@ describe(CONFIG, () => {
 		test(`without ${missing.file} the status says the page failed to load it`, async () => {
 			const broken = await serve(SITE, { hide: [missing.file] });
 			try {
-				const p = await drv.open(session, broken.url);
+				const p = await drv.open(browser.session, broken.url);
 				await drv.expectRenderer(p);
 				const st = await drv.status(p);
 				assert.equal(st.state, 'failed', `status: ${st.text}`);

@@ -7,33 +7,18 @@
  * model (model.js, through scene.js); ORBELANZA_WEB_CONFIG names the
  * configuration of driver.js (tests/web/run runs each in turn).
  */
-const { describe, test, before, after } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const path = require('node:path');
 
 const drv = require('./driver');
-const { modelPicture, differences, BUILD } = require('./model');
+const { modelPicture, differences } = require('./model');
 const { serve, POLICY } = require('./server');
-const { start, finish, sceneY, addPoint, expectScene, lines, waitLine, PICTURE_MS } = require('./scene');
+const { CONFIG, SITE, useBrowser, start, finish, sceneY, addPoint, expectScene, lines, waitLine, PICTURE_MS } = require('./scene');
 
-const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
-const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
 const W = 480, H = 360; /* the scene's size at start */
 
-if (!drv.CONFIGS[CONFIG])
-	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
-
-let server, session;
-before(async () => {
-	server = await serve(SITE);
-	session = await drv.launch(CONFIG);
-});
-after(async () => {
-	await drv.close(session);
-	if (server)
-		await server.close();
-});
+const browser = useBrowser();
 
 async function readout(p) {
 	return drv.evaluate(p, () => document.getElementById('readout').textContent);
@@ -85,8 +70,8 @@ describe(CONFIG, () => {
 	];
 	for (const room of ROOMS) {
 		test(`${room.name}: no sideways scroll, the frame fits, the reshape line says its size, the grip works`, async (t) => {
-			const options = { viewport: room.viewport, scale: room.scale, mobile: room.mobile && session.config.engine === 'chromium' };
-			const s = await start(session, server.url, t, options);
+			const options = { viewport: room.viewport, scale: room.scale, mobile: room.mobile && browser.session.config.engine === 'chromium' };
+			const s = await start(browser.session, browser.server.url, t, options);
 			const fit = await drv.evaluate(s.p, () => ({
 				scroll: document.documentElement.scrollWidth, client: document.documentElement.clientWidth,
 				frameRight: document.getElementById('frame').getBoundingClientRect().right,
@@ -128,7 +113,7 @@ describe(CONFIG, () => {
 	];
 	for (const row of RATIOS) {
 		test(`${row.name}: whole device pixels per scene pixel, on a whole device pixel, every click under the pointer`, async (t) => {
-			const s = await start(session, server.url, t, { scale: row.scale, viewport: row.viewport });
+			const s = await start(browser.session, browser.server.url, t, { scale: row.scale, viewport: row.viewport });
 			const ratio = await drv.evaluate(s.p, () => devicePixelRatio);
 			assert.ok(Math.abs(ratio - row.scale) < 1e-3, `the page's ratio is ${ratio}`);
 			const k = Math.max(1, Math.round(ratio));
@@ -179,7 +164,7 @@ describe(CONFIG, () => {
 	}
 
 	test('a frame larger than the largest drawing buffer: one scene unit per pixel, the rest background, clicks under the pointer', async (t) => {
-		const s = await start(session, server.url, t);
+		const s = await start(browser.session, browser.server.url, t);
 		/* the browser's largest drawing buffer width, found with canvases of
 		 * the test's own: the widest whose drawing buffer is as wide (past
 		 * it Chromium gives less, Firefox halves it) */
@@ -245,7 +230,7 @@ describe(CONFIG, () => {
 		try {
 			const res = await fetch(strict.url);
 			assert.equal(res.headers.get('content-security-policy'), POLICY, 'the policy the server sends');
-			const s = await start(session, strict.url, t);
+			const s = await start(browser.session, strict.url, t);
 			for (const [c, r] of [[140, 180], [340, 180], [240, 80]])
 				await addPoint(s, c, r);
 			await expectScene(s, 'three points');
@@ -268,7 +253,7 @@ describe(CONFIG, () => {
 	});
 
 	test('the readout says the points, the pick and the circle, or why there is none', async (t) => {
-		const s = await start(session, server.url, t);
+		const s = await start(browser.session, browser.server.url, t);
 		await waitReadout(s, '0 points, none picked. No circle yet: it takes three points.');
 		/* three on one line: no circle yet */
 		for (const [c, r] of [[100, 300], [200, 300], [300, 300]])
@@ -299,7 +284,7 @@ describe(CONFIG, () => {
 	});
 
 	test('axe-core finds no serious or critical violation; the canvas, the log and the readout are named', async (t) => {
-		const s = await start(session, server.url, t);
+		const s = await start(browser.session, browser.server.url, t);
 		for (const [c, r] of [[140, 180], [340, 180], [240, 280]])
 			await addPoint(s, c, r);
 		await waitReadout(s, '3 points, none picked. Circle: centre (240.00, 180.00), radius 100.00 scene pixels.');

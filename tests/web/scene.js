@@ -2,13 +2,41 @@
 /*
  * The scene as a browser test drives it: a fresh page checked to be
  * running on the configuration's renderer, the model's edit list of what
- * the test did, and the checks against the model's picture (model.js).
- * input.test.js and page_use.test.js use it.
+ * the test did, and the checks against the model's picture (model.js);
+ * and each test file's browser and server.  Every browser test file uses it.
  */
+const { before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const path = require('node:path');
 
 const drv = require('./driver');
 const { modelPicture, differences } = require('./model');
+const { serve } = require('./server');
+
+/* The configuration of driver.js this process runs (tests/web/run names
+ * each in turn), and the site it serves: scripts/web's unless
+ * ORBELANZA_WEB_SITE names another. */
+const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
+if (!drv.CONFIGS[CONFIG])
+	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
+const SITE = process.env.ORBELANZA_WEB_SITE || path.join(__dirname, '..', '..', 'build-web', 'site');
+
+/* A test file's browser: the site is served and the configuration's
+ * browser launched before the file's cases, and both are ended after them.
+ * The object's session and server are there from the first case on. */
+function useBrowser() {
+	const browser = { session: null, server: null };
+	before(async () => {
+		browser.server = await serve(SITE);
+		browser.session = await drv.launch(CONFIG);
+	});
+	after(async () => {
+		await drv.close(browser.session);
+		if (browser.server)
+			await browser.server.close();
+	});
+	return browser;
+}
 
 /* How long a picture may take to come right after the input that changes
  * it; a check that something did not change waits drv.settle instead. */
@@ -100,4 +128,4 @@ async function waitState(s, state) {
 	}, PICTURE_MS, `the status to say ${state}`);
 }
 
-module.exports = { PICTURE_MS, start, finish, sceneY, addPoint, expectScene, expectUnchanged, lines, waitLine, waitState };
+module.exports = { CONFIG, SITE, useBrowser, PICTURE_MS, start, finish, sceneY, addPoint, expectScene, expectUnchanged, lines, waitLine, waitState };

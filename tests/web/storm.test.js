@@ -38,18 +38,12 @@
  *   STORM_EVENTS=n  how many events (default: DEFAULT_EVENTS of the
  *                   configuration's browser, about a minute's worth)
  */
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
 
 const drv = require('./driver');
-const { modelPicture, differences, BUILD } = require('./model');
-const { serve } = require('./server');
-
-const CONFIG = process.env.ORBELANZA_WEB_CONFIG;
-const SITE = process.env.ORBELANZA_WEB_SITE || path.join(BUILD, 'site');
-if (!drv.CONFIGS[CONFIG])
-	throw new Error(`ORBELANZA_WEB_CONFIG must be one of ${Object.keys(drv.CONFIGS).join(', ')}`);
+const { modelPicture, differences } = require('./model');
+const { CONFIG, useBrowser } = require('./scene');
 
 /* About a minute of events in each browser on two cores (about 500 a
  * second, checkpoints included, in either). */
@@ -65,16 +59,7 @@ const REACH = 5; /* a press picks a point this far (|dx| + |dy|) */
 const WALKABLE = 20000000;
 const PICTURE_MS = 5000;
 
-let server, session;
-before(async () => {
-	server = await serve(SITE);
-	session = await drv.launch(CONFIG);
-});
-after(async () => {
-	await drv.close(session);
-	if (server)
-		await server.close();
-});
+const browser = useBrowser();
 
 /* ---- the sequence --------------------------------------------------------- */
 
@@ -176,13 +161,13 @@ async function storm(seed, total, check) {
 	/* The checkpoints' own sequence: a replay checks elsewhere, and its
 	 * events must stay the same. */
 	const gaps = sequence(seed ^ 0x5eedn);
-	const p = await drv.open(session, server.url, { touch: session.config.engine === 'chromium' });
+	const p = await drv.open(browser.session, browser.server.url, { touch: browser.session.config.engine === 'chromium' });
 	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, unheardDeletes: 0, framePresses: 0, dragDeletes: 0, resizes: 0,
 		maxPoints: 0, fullPresses: 0, fractional: 0, touchDrags: 0, buttonDeletes: 0, lost: 0, kinds: {} };
 	const input = drv.streamInput(p);
 	try {
 		const r = await drv.renderer(p);
-		assert.match(String(r), session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
+		assert.match(String(r), browser.session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
 		assert.equal((await drv.status(p)).state, 'running', `status: ${(await drv.status(p)).text}`);
 		await input.ready();
 		/* The start-up report ends with the first display's pending error. */
@@ -616,7 +601,7 @@ test(`${CONFIG}: a seeded storm of real input keeps the canvas and every output 
 	t.diagnostic(`storm kinds: ${kinds}; pointer positions rounded by the browser: ${stats.rounding}`);
 	/* A run of the default length or longer reaches every part of the
 	 * plan; a shorter one (STORM_EVENTS) may not. */
-	if (TOTAL >= DEFAULT_EVENTS[session.config.engine])
+	if (TOTAL >= DEFAULT_EVENTS[browser.session.config.engine])
 		assert.ok(stats.resizes > 0 && stats.lost === 1 && stats.fullPresses > 0 && stats.emptyDeletes > 0 && stats.dragDeletes > 0,
 			`the storm missed a part of its plan: ${JSON.stringify(stats)}`);
 });
