@@ -266,10 +266,33 @@ extern "C" GLenum glGetError()
 	return emscripten_glGetError();
 }
 
+/* The framebuffer's GL 1.1 properties that WebGL has no name for, which the
+ * start-up report asks for (app.cpp): WebGL would refuse each with
+ * GL_INVALID_ENUM, writing nothing, and say so on the browser's console
+ * every time.  Refused here the same way, without asking it. */
+static bool unknownToWebGL(GLenum name)
+{
+	switch (name) {
+	case GL_DOUBLEBUFFER:
+	case GL_STEREO:
+	case GL_AUX_BUFFERS:
+	case GL_ACCUM_RED_BITS:
+	case GL_ACCUM_GREEN_BITS:
+	case GL_ACCUM_BLUE_BITS:
+	case GL_ACCUM_ALPHA_BITS: return true;
+	default: return false;
+	}
+}
+
 extern "C" void glGetIntegerv(GLenum name, GLint *value)
 {
 	if (refuseInsidePair())
 		return;
+	if (unknownToWebGL(name)) {
+		drawRun(); /* its errors, if any, came first */
+		recordError(GL_INVALID_ENUM);
+		return;
+	}
 	drawRunAndSyncState(); /* the current colour and size are queries too */
 	currentGetIntegerv(name, value);
 }
