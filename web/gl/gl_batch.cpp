@@ -39,6 +39,14 @@ void currentGetIntegerv(GLenum name, GLint *value);
 const GLubyte *currentGetString(GLenum name);
 }
 
+#ifdef ORBELANZA_GL_TEMP_BUFFER_BYTES
+/* A full run's vertices must fit the emulation's temporary buffers, which
+ * the web build sizes for it (web/gl/CMakeLists.txt): a larger draw would
+ * find no buffer there. */
+static_assert(RUN_CAPACITY * 2 * sizeof(GLfloat) <= ORBELANZA_GL_TEMP_BUFFER_BYTES,
+              "a full run does not fit the emulation's temporary buffers");
+#endif
+
 /* ---- state ---------------------------------------------------------------- */
 enum Pair { OUTSIDE, INSIDE_POINTS, INSIDE_OTHER }; /* where we are in glBegin/glEnd */
 static Pair pair = OUTSIDE;                         /* the current glBegin .. glEnd */
