@@ -28,8 +28,11 @@
 	var library = LibraryManager.library;
 	withoutLine(library.$GLEmulation, 'GLEmulation', 'init',
 	            "err('WARNING: using emscripten GL emulation. This is a collection of limited workarounds, do not expect it to work.');");
-	withoutLine(library.$GLEmulation, 'GLEmulation', 'init',
-	            "err('WARNING: using emscripten GL emulation unsafe opts. If weirdness happens, try -s GL_UNSAFE_OPTS=0');");
+	/* this one only where the link keeps the emulation's unsafe opts (its
+	 * default) */
+	if (GL_UNSAFE_OPTS)
+		withoutLine(library.$GLEmulation, 'GLEmulation', 'init',
+		            "err('WARNING: using emscripten GL emulation unsafe opts. If weirdness happens, try -s GL_UNSAFE_OPTS=0');");
 	withoutLine(library.$GLImmediate, 'GLImmediate', 'init',
 	            "err('WARNING: using emscripten GL immediate mode emulation. This is very limited in what it supports');");
 })();
