@@ -24,6 +24,7 @@ export const LOAD_PHASES = [
 	['files', 'the last of its files arrived (script, style, wasm)'],
 	['pageScript', 'page.js done (Module set)'],
 	['contentLoaded', 'DOMContentLoaded'],
+	['firstPaint', 'the first paint (paint timing, where the browser gives it)'],
 	['wasmAsked', 'orbelanza.js evaluated (the wasm\'s instantiation asked for)'],
 	['wasmReady', 'the wasm compiled and instantiated'],
 	['contextAsked', 'main entered (the WebGL context asked for)'],
@@ -85,6 +86,9 @@ export function loadPhases() {
 	const navigation = performance.getEntriesByType('navigation')[0];
 	if (navigation)
 		phases.document = navigation.responseEnd;
+	const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-paint' || e.name === 'first-contentful-paint');
+	if (paint)
+		phases.firstPaint = paint.startTime;
 	/* the files the page needs to start, not its icon */
 	const files = performance.getEntriesByType('resource').filter((e) => /\.(js|css|wasm)$/.test(new URL(e.name).pathname));
 	if (files.length > 0)
