@@ -53,3 +53,12 @@ add_dependencies(stdout_lines_test nonblocking_stdout)
 # The test support's runner of other programs, on whose verdict (an exit, a
 # crash, a timeout) every test above relies; it lives beside child.h.
 orbelanza_test(child_test ${CMAKE_CURRENT_SOURCE_DIR}/support/child_test.cpp LIBS testchild)
+
+# The end-to-end tests' scene model and its program for the browser tests,
+# built here for the desktop (the web build's is in tests/wasm.cmake).
+add_executable(scene_model ${CMAKE_CURRENT_SOURCE_DIR}/web/scene_model.cpp)
+target_link_libraries(scene_model PRIVATE fit testsupport)
+orbelanza_test(scene_model_test ${CMAKE_CURRENT_SOURCE_DIR}/support/scene_model_test.cpp
+               LIBS fit testsupport testchild)
+target_compile_definitions(scene_model_test PRIVATE SCENE_MODEL_TOOL="$<TARGET_FILE:scene_model>")
+add_dependencies(scene_model_test scene_model)
