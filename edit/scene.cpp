@@ -28,20 +28,67 @@ static constexpr PixelRect clipForWindow(int width, int height)
 }
 
 /* ---- the scene state (meanings in edit.h) ------------------------------ */
-int windowWidth = INITIAL_WIDTH;
-int windowHeight = INITIAL_HEIGHT;
-int selectedPoint = -1;
-Color backgroundColor = {0.85f, 0.9f, 0.95f, 1.0f};
-Color pointColor = {0.1f, 0.2f, 0.3f, 0.5f};
-bool viewportValid = true;
-bool verbose = true;
-bool fitted = false;
-double center[2] = {0, 0};
-double radius = 0;
+
+/* The start values, once: the globals begin with them and resetScene
+ * copies them back.  (points[] starts, and is reset, all zero.) */
+static constexpr struct {
+	int windowWidth, windowHeight, selectedPoint;
+	Color backgroundColor, pointColor;
+	bool viewportValid, verbose, fitted;
+	double center[2], radius;
+	int pointCount;
+	short modifiers;
+	PixelRect drawnClip;
+} START = {
+        INITIAL_WIDTH,
+        INITIAL_HEIGHT,
+        -1,
+        {0.85f, 0.9f, 0.95f, 1.0f},
+        {0.1f, 0.2f, 0.3f, 0.5f},
+        true,
+        true,
+        false,
+        {0, 0},
+        0,
+        0,
+        0,
+        clipForWindow(INITIAL_WIDTH, INITIAL_HEIGHT),
+};
+
+int windowWidth = START.windowWidth;
+int windowHeight = START.windowHeight;
+int selectedPoint = START.selectedPoint;
+Color backgroundColor = START.backgroundColor;
+Color pointColor = START.pointColor;
+bool viewportValid = START.viewportValid;
+bool verbose = START.verbose;
+bool fitted = START.fitted;
+double center[2] = {START.center[0], START.center[1]};
+double radius = START.radius;
 Point points[MAX_POINTS];
-int pointCount = 0;
-short modifiers = 0;
-PixelRect drawnClip = clipForWindow(INITIAL_WIDTH, INITIAL_HEIGHT);
+int pointCount = START.pointCount;
+short modifiers = START.modifiers;
+PixelRect drawnClip = START.drawnClip;
+
+void resetScene()
+{
+	windowWidth = START.windowWidth;
+	windowHeight = START.windowHeight;
+	selectedPoint = START.selectedPoint;
+	backgroundColor = START.backgroundColor;
+	pointColor = START.pointColor;
+	viewportValid = START.viewportValid;
+	verbose = START.verbose;
+	fitted = START.fitted;
+	center[0] = START.center[0];
+	center[1] = START.center[1];
+	radius = START.radius;
+	for (Point &p : points)
+		p = Point{0, 0};
+	pointCount = START.pointCount;
+	modifiers = START.modifiers;
+	drawnClip = START.drawnClip;
+}
 
 /* ---- the drawn part of the window -------------------------------------- */
 
