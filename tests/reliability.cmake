@@ -38,17 +38,20 @@ endif()
 orbelanza_test(storm_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/storm_test.cpp
                LIBS xharness PROPS LABELS slow TIMEOUT 600)
 
-# Console lines on a non-blocking pipe of one page, and after failed lines.
-# The helper that hands the program such a pipe is plain C without
-# sanitizers: it only sets up the descriptor and execs.
-add_executable(nonblocking_stdout ${CMAKE_CURRENT_SOURCE_DIR}/reliability/nonblocking_stdout.c)
-target_compile_options(nonblocking_stdout PRIVATE -fno-sanitize=all)
-target_link_options(nonblocking_stdout PRIVATE -fno-sanitize=all)
+# Console lines on a non-blocking pipe of one page, on a socket with a send
+# timeout, and after failed lines.  The helpers that hand the program such
+# a descriptor are plain C without sanitizers: they only set it up and exec.
+foreach(helper nonblocking_stdout socket_stdout)
+  add_executable(${helper} ${CMAKE_CURRENT_SOURCE_DIR}/reliability/${helper}.c)
+  target_compile_options(${helper} PRIVATE -fno-sanitize=all)
+  target_link_options(${helper} PRIVATE -fno-sanitize=all)
+endforeach()
 orbelanza_test(stdout_lines_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/stdout_lines_test.cpp
                LIBS x11session)
 target_compile_definitions(stdout_lines_test PRIVATE
-                           NONBLOCKING_STDOUT="$<TARGET_FILE:nonblocking_stdout>")
-add_dependencies(stdout_lines_test nonblocking_stdout)
+                           NONBLOCKING_STDOUT="$<TARGET_FILE:nonblocking_stdout>"
+                           SOCKET_STDOUT="$<TARGET_FILE:socket_stdout>")
+add_dependencies(stdout_lines_test nonblocking_stdout socket_stdout)
 
 # The test support's runner of other programs, on whose verdict (an exit, a
 # crash, a timeout) every test above relies; it lives beside child.h.
