@@ -29,9 +29,27 @@ static constexpr PixelRect clipForWindow(int width, int height)
 
 /* ---- the scene state (meanings in edit.h) ------------------------------ */
 
-/* The start values, once: the globals begin with them and resetScene
- * copies them back.  (points[] starts, and is reset, all zero.) */
-static constexpr struct {
+/* Each initialiser is that global's start value, written only here
+ * (scripts/icon reads the two colours from these lines). */
+int windowWidth = INITIAL_WIDTH;
+int windowHeight = INITIAL_HEIGHT;
+int selectedPoint = -1;
+Color backgroundColor = {0.85f, 0.9f, 0.95f, 1.0f};
+Color pointColor = {0.1f, 0.2f, 0.3f, 0.5f};
+bool viewportValid = true;
+bool verbose = true;
+bool fitted = false;
+double center[2] = {0, 0};
+double radius = 0;
+Point points[MAX_POINTS];
+int pointCount = 0;
+short modifiers = 0;
+PixelRect drawnClip = clipForWindow(INITIAL_WIDTH, INITIAL_HEIGHT);
+
+/* The start values for resetScene, copied from the globals before main:
+ * their initialisers are constants, applied before any dynamic
+ * initialisation such as this one.  (points[] starts all zero.) */
+static const struct {
 	int windowWidth, windowHeight, selectedPoint;
 	Color backgroundColor, pointColor;
 	bool viewportValid, verbose, fitted;
@@ -40,35 +58,10 @@ static constexpr struct {
 	short modifiers;
 	PixelRect drawnClip;
 } START = {
-        INITIAL_WIDTH,
-        INITIAL_HEIGHT,
-        -1,
-        {0.85f, 0.9f, 0.95f, 1.0f},
-        {0.1f, 0.2f, 0.3f, 0.5f},
-        true,
-        true,
-        false,
-        {0, 0},
-        0,
-        0,
-        0,
-        clipForWindow(INITIAL_WIDTH, INITIAL_HEIGHT),
+        windowWidth,   windowHeight, selectedPoint, backgroundColor,        pointColor,
+        viewportValid, verbose,      fitted,        {center[0], center[1]}, radius,
+        pointCount,    modifiers,    drawnClip,
 };
-
-int windowWidth = START.windowWidth;
-int windowHeight = START.windowHeight;
-int selectedPoint = START.selectedPoint;
-Color backgroundColor = START.backgroundColor;
-Color pointColor = START.pointColor;
-bool viewportValid = START.viewportValid;
-bool verbose = START.verbose;
-bool fitted = START.fitted;
-double center[2] = {START.center[0], START.center[1]};
-double radius = START.radius;
-Point points[MAX_POINTS];
-int pointCount = START.pointCount;
-short modifiers = START.modifiers;
-PixelRect drawnClip = START.drawnClip;
 
 void resetScene()
 {
