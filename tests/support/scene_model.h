@@ -112,7 +112,8 @@ inline void modelMove(SceneModel *model, int index, long long x, long long y);
 inline int modelDelete(SceneModel *model);
 
 /* The raw input, as the program's callbacks receive it. */
-/* The scene y of window row `row` (counted from the top). */
+/* The scene y of window row `row` (counted from the top); the same
+ * formula gives a scene y's row. */
 inline long long modelSceneY(const SceneModel &model, long long row);
 /* Whether scene (x, y) is a pixel of the window: 0 <= x < width and
  * 1 <= y <= height. */
