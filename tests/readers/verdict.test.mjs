@@ -23,7 +23,8 @@ const CASES = [
 	['llvmpipe where SwiftShader was asked for', { plain: page(LLVMPIPE), batched: page(LLVMPIPE) }, 'swiftshader', 'not on swiftshader'],
 	['no WebGL', { plain: page('none'), batched: page('none') }, 'gl', 'ran on "none"'],
 	['a page with no figures', { plain: page(SWIFTSHADER, new Map()), batched: page(SWIFTSHADER) }, 'swiftshader', 'plain page printed no figures'],
-	['pages with different figures', { plain: page(SWIFTSHADER, new Map([['fit 500 100', { min: 1, median: 1 }]])), batched: page(SWIFTSHADER) }, 'swiftshader', 'edit_cycle 500 100 only in one'],
+	['a figure absent from the plain page', { plain: page(SWIFTSHADER, new Map([['fit 500 100', { min: 1, median: 1 }]])), batched: page(SWIFTSHADER) }, 'swiftshader', 'edit_cycle 500 100 only in one'],
+	['a figure absent from the batched page', { plain: page(SWIFTSHADER), batched: page(SWIFTSHADER, new Map([['edit_cycle 500 100', { min: 1, median: 1 }]])) }, 'swiftshader', 'fit 500 100 only in one'],
 ];
 
 for (const [what, results, angle, problem] of CASES) {
