@@ -4,9 +4,10 @@
  * for, with the same figures; and the page benchmark's, on its runs in
  * each browser.
  */
-import { test } from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import { benchProblems, pageBenchProblems } from '../../bench/web/verdict.mjs';
+import {benchProblems,
+	pageBenchProblems} from '../../bench/web/verdict.mjs';
 
 const SWIFTSHADER = 'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)';
 const LLVMPIPE = 'ANGLE (Mesa, llvmpipe (LLVM 15.0.6, 256 bits), OpenGL 4.5)';
