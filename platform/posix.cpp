@@ -99,7 +99,10 @@ void decorateWindow() {}
 
 /* freeglut's X11 options; macOS's GLUT framework takes the same words. */
 const char USAGE_GLUT[] =
-        "Every other argument goes to GLUT, which takes -display NAME, -geometry\n"
-        "WxH+X+Y (without effect: the window is always 480x360 at 50,50), -direct,\n"
-        "-indirect, -iconic, -gldebug and -sync; the program ignores the rest.\n";
-const char USAGE_MORE[] = "The manual page says it all: man orbelanza\n";
+        "An argument without two leading dashes goes to GLUT, which takes -display\n"
+        "NAME, -geometry WxH+X+Y (without effect: the window is always 480x360 at\n"
+        "50,50), -direct, -indirect, -iconic, -gldebug and -sync; the program ignores\n"
+        "the rest.\n";
+const char USAGE_MORE[] =
+        "The manual page says it all: man orbelanza, or man -l orbelanza.1 in the\n"
+        "sources.\n";

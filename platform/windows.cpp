@@ -49,7 +49,7 @@ void writeLine(const char *text)
  * and -sync are X11's).  And Windows has no manual page: the zip holds
  * README.txt. */
 const char USAGE_GLUT[] =
-        "Every other argument goes to GLUT, which takes -geometry WxH+X+Y (without\n"
-        "effect: the window is always 480x360 at 50,50), -iconic and -gldebug; the\n"
-        "program ignores the rest.\n";
+        "An argument without two leading dashes goes to GLUT, which takes -geometry\n"
+        "WxH+X+Y (without effect: the window is always 480x360 at 50,50), -iconic and\n"
+        "-gldebug; the program ignores the rest.\n";
 const char USAGE_MORE[] = "README.txt, next to orbelanza.exe in its zip, says it all.\n";
