@@ -7,6 +7,7 @@
 #include "fit.h"
 #include "reference_walk.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -534,6 +535,16 @@ void tapKey(Program *program, unsigned long keysym, const std::vector<unsigned l
 	for (size_t i = held.size(); i-- > 0;)
 		XTestFakeKeyEvent(dpy, held[i], False, CurrentTime);
 	XSync(dpy, False);
+}
+
+bool lockIsOn(Program *program, unsigned long lockKeysym)
+{
+	Display *dpy = program->dpy;
+	unsigned int mask = XkbKeysymToModifiers(dpy, static_cast<KeySym>(lockKeysym));
+	XkbStateRec state;
+	if (mask == 0 || XkbGetState(dpy, XkbUseCoreKbd, &state) != Success)
+		return false;
+	return (state.locked_mods & mask) == mask;
 }
 
 bool chordReachesClients(XServer *server, unsigned long keysym,

@@ -144,6 +144,10 @@ void clickAt(Program *program, int x, int y, int button = 1);
  * reverse order.  Focuses the window first. */
 void tapKey(Program *program, unsigned long keysym,
             const std::vector<unsigned long> &modifiers = {});
+/* Whether the lock of lockKeysym (XK_Caps_Lock, XK_Num_Lock) is on at the
+ * server: the modifier its key is bound to is locked in the keyboard's
+ * state.  False too when the keymap binds the key to no modifier. */
+bool lockIsOn(Program *program, unsigned long lockKeysym);
 /* Whether a key chord reaches X clients on this server at all: the harness
  * maps a window of its own, focuses it, sends the chord and looks for the
  * key's KeyPress with the modifiers' state bits.  (Ctrl+Alt+Fn are taken by
