@@ -63,12 +63,17 @@ void stopXServer(XServer *server);
 /* A window manager on the server: openbox, with its settings and cache in
  * the server's scratch folder.  startOpenbox waits (within timeoutMs) until
  * it manages the screen (owns the WM_S0 selection); false if it did not.
+ * With rules (openbox's <application> elements), its settings are the
+ * system's rc.xml (/etc/xdg/openbox/rc.xml: openbox reads no part of a file
+ * alone) with the rules added to its <applications>; false too if that
+ * file cannot be read or has no such element.
  * stopWindowManager kills and reaps it; safe to call twice.  Stop it before
  * the server. */
 struct WindowManager {
 	Child process; /* openbox */
 };
-bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs = 10000);
+bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs = 10000,
+                  const std::string &rules = "");
 void stopWindowManager(WindowManager *manager);
 /* Runs a command (e.g. {"wmctrl", "-c", ...}) on the server's display to
  * its end, within timeoutMs; output captured. */
