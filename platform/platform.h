@@ -34,7 +34,7 @@
  *                     events' watch; macOS, Windows, web: nothing
  *   watchContext      web: survives a lost WebGL context; desktops: nothing
  *   writeLine         POSIX and web: descriptor 1; Windows: the C runtime
- *   showFrame         desktops: copy back to front; web: flush
+ *   showFrame         desktops: copy a rectangle back to front; web: flush
  *   endProgram        desktops: exit(0); web: Emscripten's forced exit
  *   modifierKeys      X11: GLUT's mask of the event, its Lock bit taken out
  *                     as the event arrives; Windows: the keys' own state;
@@ -102,16 +102,18 @@ extern void (*lineSink)(const char *text);
 
 /* ---- drawing -------------------------------------------------------------- */
 
-/* The system's part of the present (edit's presentFrame): make what was
- * drawn into the back buffer the picture, over the drawn part of width x
- * height pixels from the bottom-left corner, and keep it in the back buffer
- * too, for the next edit to draw over.  The desktops copy the back buffer
- * to the front, raster position (0, 0) under the one-unit-per-pixel
- * projection, then flush: a swap would not promise to keep the back buffer.
- * A web page has one drawing buffer, kept between frames, which the
- * browser shows after each callback: a flush is all it needs.  Changes no
- * matrix, colour or point size. */
-void showFrame(int width, int height);
+/* The system's part of the present (edit's presentFrame and edit cycle):
+ * make what was drawn into the back buffer the picture, over the rectangle
+ * of width x height pixels whose bottom-left pixel is (x, y), inside the
+ * drawn part of the window, and keep it in the back buffer too, for the
+ * next edit to draw over.  The desktops copy that rectangle of the back
+ * buffer to the front, from raster position (x, y) under the
+ * one-unit-per-pixel projection, then flush: a swap would not promise to
+ * keep the back buffer, and would cost the whole window.  A web page has
+ * one drawing buffer, kept between frames, which the browser shows after
+ * each callback: a flush is all it needs, whatever the rectangle.  Changes
+ * no matrix, colour or point size. */
+void showFrame(int x, int y, int width, int height);
 
 /* Viewport and projection for a drawn part of width x height pixels (both
  * non-zero): one unit per pixel, origin at the bottom-left corner, y up,

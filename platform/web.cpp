@@ -89,7 +89,7 @@ void watchContext(void (*restore)())
  * what was drawn is already the picture, and it stays for the next edit.  A
  * flush is all a present is.  (GL's emulation there has no front buffer to
  * copy to: glDrawBuffer throws.) */
-void showFrame(int, int)
+void showFrame(int, int, int, int)
 {
 	glFlush();
 }
