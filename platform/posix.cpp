@@ -133,6 +133,8 @@ static Bool withoutLocks(Display *dpy, XEvent *event, xEvent *wire)
 {
 	int type = wire->u.u.type & 0x7f;
 	WireToEvent xlib = xlibKeyEvent[type == KeyRelease ? 1 : 0];
+	if (!xlib)
+		return False; /* not reachable: the X library always had one */
 	Bool kept = xlib(dpy, event, wire);
 	if (event->type == KeyPress || event->type == KeyRelease)
 		event->xkey.state &= ~static_cast<unsigned>(LockMask);
