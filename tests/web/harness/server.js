@@ -21,7 +21,7 @@ const TYPES = {
 
 /* The strict policy scripts/run --web serves the site with (one home:
  * web/content-security-policy). */
-const POLICY = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'content-security-policy'), 'utf8').trim();
+const POLICY = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'web', 'content-security-policy'), 'utf8').trim();
 
 /* Starts serving root; resolves to { url, close() }.  options.hide: names
  * of files in root answered 404, as if they were not there; options.csp:
