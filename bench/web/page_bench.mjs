@@ -9,8 +9,8 @@
  * BUILD_DIR is the web build whose site (BUILD_DIR/site) scripts/web built.
  * The site is served on 127.0.0.1 under the strict policy of
  * web/content-security-policy, as `scripts/web serve` serves it, by the
- * browser tests' own server (tests/web/server.js), and the browsers are
- * the browser tests' configurations (tests/web/driver.js; default
+ * browser tests' own server (tests/web/harness/server.js), and the browsers
+ * are the browser tests' configurations (tests/web/harness; default
  * chromium-swiftshader and firefox; firefox needs an X display in
  * DISPLAY).  The figures, each per configuration, in one run:
  *
@@ -47,8 +47,8 @@ import { pageBenchProblems, PAGE_FIGURES } from './verdict.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(import.meta.url);
-const drv = require('../../tests/web/driver.js');
-const { serve } = require('../../tests/web/server.js');
+const drv = require('../../tests/web/harness');
+const { serve } = require('../../tests/web/harness/server.js');
 
 /* ---- the command line ------------------------------------------------------ */
 
@@ -101,22 +101,15 @@ function watchReshape() {
 }
 
 async function timedLoad(session, url) {
-	const chromium = session.config.engine === 'chromium';
-	const viewport = { width: 1000, height: 800 };
-	const page = chromium ? await session.browser.newPage({ viewport }) : await session.browser.newPage();
+	const { engine } = session;
+	const page = await engine.newPage(session.browser, { viewport: { width: 1000, height: 800 } });
 	try {
-		if (chromium) {
-			await page.addInitScript(watchReshape);
-		} else {
-			await page.setViewport(viewport);
-			await page.evaluateOnNewDocument(watchReshape);
-		}
-		await page.goto(url);
-		const p = { session, page };
-		return await drv.waitFor(p, () => page.evaluate(() => window.orbelanzaReshapeAt), WAIT_MS,
+		await engine.addInitScript(page, String(watchReshape));
+		await engine.goto(page, url);
+		return await drv.waitFor(() => engine.evaluate(page, '() => window.orbelanzaReshapeAt'), WAIT_MS,
 		                         `the first "reshape WxH" line of ${url}`);
 	} finally {
-		await page.close();
+		await engine.closePage(page);
 	}
 }
 
@@ -193,7 +186,7 @@ async function timeDeletes(p) {
 	for (let i = PRESSES - 1; i >= 0; i--) {
 		await drv.evaluate(p, armDelete, `Borrado el punto ${i}`);
 		await drv.key(p, 'Delete');
-		const d = await drv.waitFor(p, () => drv.evaluate(p, () => (window.orbelanzaDel.painted !== null ? window.orbelanzaDel : null)),
+		const d = await drv.waitFor(() => drv.evaluate(p, () => (window.orbelanzaDel.painted !== null ? window.orbelanzaDel : null)),
 		                            WAIT_MS, `the line "Borrado el punto ${i}"`);
 		times.push(d.painted - d.pressed);
 	}
@@ -265,13 +258,11 @@ async function longSession([column, row, steps, lines]) {
 
 async function memoryFigures(session, url) {
 	const p = await drv.open(session, url);
-	const chromium = session.config.engine === 'chromium';
-	const cdp = chromium ? await p.page.context().newCDPSession(p.page) : null;
 	/* After a full collection, where the browser lets the driver ask for
 	 * one, so that the figures are what stays, not what waits for it. */
 	const measure = async () => {
-		if (cdp)
-			await cdp.send('HeapProfiler.collectGarbage');
+		if (session.engine.capabilities.collectGarbage)
+			await session.engine.collectGarbage(p.page);
 		await drv.settle(p, 0);
 		return drv.evaluate(p, memoryNow);
 	};
@@ -299,8 +290,6 @@ async function memoryFigures(session, url) {
 			throw new Error(`the session printed ${lines} lines, not ${OUTPUT_LINES}, and left ${session_.pointsAfter} points of ${session_.pointsBefore}`);
 		return { start, after, steps: DRAG_STEPS, lines, seconds };
 	} finally {
-		if (cdp)
-			await cdp.detach().catch(() => {});
 		await drv.closePage(p);
 	}
 }
@@ -310,7 +299,7 @@ async function memoryFigures(session, url) {
 async function runConfig(name, urls) {
 	const session = await drv.launch(name);
 	try {
-		const result = { version: await session.browser.version() };
+		const result = { version: await session.engine.version(session.browser) };
 		const probe = await drv.open(session, urls.site);
 		try {
 			result.renderer = await drv.renderer(probe);

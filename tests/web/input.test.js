@@ -1,7 +1,7 @@
 'use strict';
 /*
  * The page's input as people use it, in a real browser through the
- * drivers' own input (driver.js; never synthetic DOM events): the keyboard
+ * harness's one input path (harness/input.js; never synthetic DOM events): the keyboard
  * belongs to the focused canvas, a drag ends when its button does even
  * where the page never sees the release, touch drags in every direction,
  * and the page's two buttons reach the program's keyboard callback.  The

@@ -3,7 +3,7 @@
  * The program in a real browser, end to end: real input events, the
  * canvas's pixels compared with the scene model of the X11 end-to-end tests
  * (model.js), the page's #output and #status read back.  One set of cases
- * for every configuration of driver.js; ORBELANZA_WEB_CONFIG names the one
+ * for every configuration of the harness; ORBELANZA_WEB_CONFIG names the one
  * this process runs (tests/web/run runs each in turn).
  *
  * Every case opens a fresh page and first checks the renderer WebGL got, so

@@ -5,7 +5,7 @@
  * strict Content-Security-Policy, the readout of the scene in words, and
  * axe-core's accessibility rules.  Pictures are compared with the scene
  * model (model.js, through scene.js); ORBELANZA_WEB_CONFIG names the
- * configuration of driver.js (tests/web/run runs each in turn).
+ * configuration of the harness (tests/web/run runs each in turn).
  */
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');

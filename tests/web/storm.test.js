@@ -178,8 +178,9 @@ async function pointerRounding(p, input, x0, y0) {
 		exact: (v) => v,
 		floor: Math.floor,
 		'half up': (v) => Math.floor(v + 0.5),
-		/* Firefox: to whole device pixels */
-		'device pixels, half up': (v) => Math.floor(v * ratio + 0.5) / ratio,
+		/* Firefox: to its layout unit, a sixtieth of a CSS pixel, then to
+		 * whole device pixels */
+		'sixtieths, then device pixels, half up': (v) => Math.floor((Math.round(v * 60) / 60) * ratio + 0.5) / ratio,
 		'half even': (v) => {
 			const f = Math.floor(v);
 			const d = v - f;

@@ -11,7 +11,7 @@
  * (column, row) of the canvas is k x k device pixels, k the device pixel
  * ratio rounded (at least 1), from the device pixel nearest the canvas's
  * corner; a press aims at the centre of those device pixels, moved to the
- * nearest point the engine's pointer delivers unrounded (aim).
+ * nearest point the engine's pointer delivers unrounded (aim, aimAxis).
  */
 const { canvasBox, evaluate } = require('./page');
 
@@ -107,24 +107,20 @@ function stream(p) {
 }
 
 /* Where to aim, on one axis, for the device pixels [from, to) (whole
- * device pixels) at this ratio, so that the engine's pointer (grid: what
- * it rounds positions to, capabilities.pointer) delivers a position inside
- * them: their centre, or the delivered position nearest it.  Throws when
- * the grid has no position inside them (a scene pixel narrower than a CSS
- * pixel, for a pointer of whole CSS pixels). */
+ * device pixels) at this ratio, so that the engine's pointer delivers a
+ * position inside them: their centre, or the delivered position nearest
+ * it.  grid: the positions per CSS pixel the pointer delivers unrounded
+ * (engine.pointerGrid; 0 for any).  Throws when the grid has no position
+ * inside them (a scene pixel narrower than a CSS pixel, for a pointer of
+ * whole CSS pixels). */
 function aimAxis(from, to, ratio, grid) {
 	const centre = (from + to) / 2 / ratio;
-	if (grid === 'exact')
+	if (!grid)
 		return centre;
-	if (grid === 'device')
-		return (from + Math.floor((to - from - 1) / 2 + 0.5)) / ratio;
-	if (grid === 'css') {
-		const first = Math.ceil(from / ratio - 1e-9), last = Math.ceil(to / ratio - 1e-9) - 1;
-		if (first > last)
-			throw new Error(`no whole CSS pixel lies in device pixels ${from} to ${to} at ratio ${ratio}`);
-		return Math.min(last, Math.max(first, Math.round(centre)));
-	}
-	throw new Error(`no pointer grid ${grid}`);
+	const first = Math.ceil((from / ratio) * grid - 1e-9), last = Math.ceil((to / ratio) * grid - 1e-9) - 1;
+	if (first > last)
+		throw new Error(`no position of a pointer of ${grid} per CSS pixel lies in device pixels ${from} to ${to} at ratio ${ratio}`);
+	return Math.min(last, Math.max(first, Math.round(centre * grid))) / grid;
 }
 
 /* The viewport point (CSS pixels) to aim at for scene pixel (column, row)
@@ -136,7 +132,7 @@ function aim(b, column, row, grid) {
 }
 
 async function at(p, column, row, pointerType = 'mouse') {
-	return aim(await canvasBox(p), column, row, p.engine.capabilities.pointer[pointerType]);
+	return aim(await canvasBox(p), column, row, p.engine.pointerGrid(p.page, pointerType));
 }
 
 /* ---- the wrappers ----------------------------------------------------------- */

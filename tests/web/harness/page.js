@@ -6,7 +6,7 @@
  * renderer, the focus, the frame.  Input is input.js's.
  */
 const { decodePng, cut } = require('./png');
-const { waitFor } = require('./session');
+const { waitFor, rendererFits } = require('./session');
 
 /* fn: a function (sent as its source: it runs in the page, and sees
  * nothing of the test's but arg). */
@@ -157,20 +157,11 @@ async function renderer(p) {
 	});
 }
 
-/* Whether a WebGL renderer's name is the one the configuration must get:
- * false for any other, a silent fallback (SwiftShader where llvmpipe was
- * asked for, say) or no WebGL at all. */
-function rendererFits(config, name) {
-	if (!config || name === null || name === undefined)
-		return false;
-	return config.renderer.test(String(name));
-}
-
 /* Throws unless the page's WebGL renderer is its configuration's; gives the
  * renderer's name. */
 async function expectRenderer(p) {
 	const r = await renderer(p);
-	if (!rendererFits(p.session.config, r))
+	if (!rendererFits(p.session.name, r))
 		throw new Error(`${p.session.name}: WebGL renderer is "${r}", not ${p.session.config.renderer}`);
 	return r;
 }
@@ -268,6 +259,6 @@ async function pageFeatures(p) {
 
 module.exports = {
 	evaluate, runScript, waitFor, canvasBox, pixels, screenshot, screenshotBox, screenshotCanvas, loseContext, restoreContext,
-	output, status, title, renderer, rendererFits, expectRenderer, devicePixelRatio, recordKeys, keysSeen, settle, focused,
+	output, status, title, renderer, expectRenderer, devicePixelRatio, recordKeys, keysSeen, settle, focused,
 	scrollPosition, box, frameBox, pageFeatures,
 };

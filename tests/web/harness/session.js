@@ -29,16 +29,21 @@
  *   screenshot(page) -> Buffer       PNG of the viewport, device pixels
  *   consoleLines(page) -> [string]   console messages and page errors
  *                                    since newPage (a live array)
+ *   addInitScript(page, fnSource)    fnSource runs in each new document
+ *                                    before its own scripts
+ *   version(browser) -> string
  *   closePage(page), close(browser)
+ *   pointerGrid(page, pointerType) -> positions per CSS pixel that a
+ *       pointer of that type ('mouse', 'touch', 'pen') delivers to the
+ *       page unrounded: 0 for any position, the real device pixel ratio
+ *       for whole device pixels, 1 for whole CSS pixels; input.js aims so
+ *       that the rounding keeps the point in the pixel aimed at
  *   capabilities: { touch, pen, mobileEmulation, touchEmulation,
- *       moveUnpressed, pointer: { mouse, touch, pen } }
- *       pointer: how each pointer type's positions reach the page:
- *       'exact', 'device' (rounded to whole device pixels) or 'css' (to
- *       whole CSS pixels); input.js aims so that the rounding keeps the
- *       point in the pixel aimed at.  A case that needs what an engine
- *       lacks is skipped where that is decided, saying why.
+ *       moveUnpressed, collectGarbage, jsHeap }: what it can give; a case that needs what an
+ *       engine lacks is skipped where that is decided, saying why
  * An engine may add calls of its own where its protocol alone can do
- * something (chromium's moveUnpressed); the call's comment says why.
+ * something (chromium's moveUnpressed, collectGarbage); the call's comment says
+ * why, and capabilities names it.
  */
 const path = require('node:path');
 const { before, after } = require('node:test');
@@ -60,6 +65,16 @@ const CONFIGS = {
 	/* headless Firefox gets no WebGL */
 	firefox: { engine: 'firefox', display: true, renderer: /llvmpipe/i },
 };
+
+/* Whether a WebGL renderer's name is the one configuration name must get
+ * (CONFIGS[name].renderer): false for any other, a silent fallback
+ * (SwiftShader where llvmpipe was asked for, say) or no WebGL at all. */
+function rendererFits(name, renderer) {
+	const config = CONFIGS[name];
+	if (!config || renderer === null || renderer === undefined)
+		return false;
+	return config.renderer.test(String(renderer));
+}
 
 const engineOf = (name) => require(path.join(__dirname, 'engines', `${name}.js`));
 
@@ -154,4 +169,4 @@ function useBrowser(options = {}) {
 	return browser;
 }
 
-module.exports = { CONFIGS, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser };
+module.exports = { CONFIGS, rendererFits, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser };

@@ -53,6 +53,18 @@ async function screenshot(page) {
 
 const consoleLines = (page) => page.orbelanzaConsole;
 
+/* fnSource runs in every document the page loads from now on, before the
+ * document's own scripts (BiDi's preload scripts: the page's policy does
+ * not keep them out). */
+async function addInitScript(page, fnSource) {
+	await page.evaluateOnNewDocument(`(${fnSource})()`);
+}
+
+/* The browser's name and version. */
+async function version(browser) {
+	return browser.version();
+}
+
 /* Brings the page's tab to the front (as a user's click on it). */
 async function activate(page) {
 	await contextOf(page).activate();
@@ -66,4 +78,4 @@ async function close(browser) {
 	await browser.close();
 }
 
-module.exports = { newBidiPage, goto, evaluate, performActions, releaseActions, screenshot, consoleLines, activate, closePage, close };
+module.exports = { newBidiPage, goto, evaluate, performActions, releaseActions, screenshot, consoleLines, addInitScript, version, activate, closePage, close };

@@ -7,6 +7,8 @@
  *   - a phone's page (mobile: the viewport meta tag applies) and a touch
  *     screen's page (touch: the page knows touch points): BiDi has no
  *     such emulation;
+ *   - collectGarbage: a full garbage collection (for a benchmark's memory
+ *     figures); BiDi has none;
  *   - moveUnpressed: a mouse move with no button held while the driver's
  *     own mouse holds one (what the browser reports when the release
  *     happened where the page could not see it); WebDriver's input
@@ -19,11 +21,45 @@ const bidi = require('./bidi');
 const EXECUTABLE = process.env.ORBELANZA_CHROMIUM || '/usr/bin/chromium';
 
 /* chromium-bidi performs each action and waits for DevTools' answer, which
- * Chromium gives for a mouse move only after the next frame it draws: at
- * the screen's 60 frames a second a storm of thousands of events would
- * take minutes.  Unthrottled frames answer in about a millisecond; what
- * the page draws is the same. */
+ * Chromium gives for a pointer event only after the next frame: at the
+ * screen's 60 frames a second a storm of thousands of events would take
+ * ten minutes.  Frames come back to back when unthrottled and when there
+ * is something to paint: while actions run, a pixel of the page's
+ * viewport corner (outside the scene, invisible, taking no input) changes
+ * at every frame.  Each event then takes about 2 ms. */
 const UNTHROTTLED = ['--disable-gpu-vsync', '--disable-frame-rate-limit'];
+const TICKER = `(on) => {
+	let t = document.getElementById('orbelanza-frame-ticker');
+	if (!on) {
+		if (t)
+			t.remove();
+		return;
+	}
+	if (t)
+		return;
+	t = document.createElement('div');
+	t.id = 'orbelanza-frame-ticker';
+	t.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;opacity:0.01;pointer-events:none;background:red';
+	document.documentElement.append(t);
+	let n = 0;
+	const tick = () => {
+		if (!t.isConnected)
+			return;
+		t.style.background = n++ % 2 ? 'red' : 'blue';
+		requestAnimationFrame(tick);
+	};
+	requestAnimationFrame(tick);
+}`;
+
+async function performActions(page, sources) {
+	await bidi.evaluate(page, TICKER, true);
+	try {
+		await bidi.performActions(page, sources);
+	} finally {
+		/* a page that went away meanwhile has no ticker to stop */
+		await bidi.evaluate(page, TICKER, false).catch(() => {});
+	}
+}
 
 /* scale: a real device scale factor (the screen's, not emulated). */
 async function launch({ env, args = [], scale } = {}) {
@@ -65,10 +101,22 @@ async function moveUnpressed(page, x, y) {
 	await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'none', buttons: 0 });
 }
 
+/* DevTools: a full garbage collection of the page's heaps. */
+async function collectGarbage(page) {
+	const cdp = page.orbelanzaCdp || (page.orbelanzaCdp = await page.createCDPSession());
+	await cdp.send('HeapProfiler.collectGarbage');
+}
+
+/* Pointer positions reach the page as given. */
+const pointerGrid = () => 0;
+
 module.exports = {
 	...bidi,
+	pointerGrid,
+	performActions,
 	launch,
 	newPage,
 	moveUnpressed,
-	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, moveUnpressed: true, pointer: { mouse: 'exact', touch: 'exact', pen: 'exact' } },
+	collectGarbage,
+	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true },
 };

@@ -2,12 +2,13 @@
 /*
  * Debian's firefox-esr through puppeteer-core over WebDriver BiDi, which
  * Firefox speaks itself.  Every call is bidi.js's; what it cannot give:
- * a phone's page (no emulation of one), and a mouse move with no button
+ * a phone's page (no emulation of one), a garbage collection on request
+ * and a page's JS heap size (performance.memory), and a mouse move with no button
  * held while WebDriver's mouse holds one (a second WebDriver mouse is a
  * pointer of its own, another pointerId).  Pointer positions reach the
  * page rounded: a mouse's to whole device pixels, a finger's to whole CSS
- * pixels (and then to device pixels); input.js aims at points that these
- * roundings leave where they are.
+ * pixels (and then to device pixels): pointerGrid says so, and input.js
+ * aims at points that these roundings leave where they are.
  */
 const bidi = require('./bidi');
 
@@ -27,7 +28,7 @@ const PREFS = {
  * screen of that density gives). */
 async function launch({ env, args = [], prefs = {}, scale } = {}) {
 	const puppeteer = require('puppeteer-core');
-	return puppeteer.launch({
+	const browser = await puppeteer.launch({
 		browser: 'firefox',
 		protocol: 'webDriverBiDi',
 		executablePath: EXECUTABLE,
@@ -37,17 +38,27 @@ async function launch({ env, args = [], prefs = {}, scale } = {}) {
 		timeout: 60000,
 		extraPrefsFirefox: { ...PREFS, ...prefs, ...(scale ? { 'layout.css.devPixelsPerPx': String(scale) } : {}) },
 	});
+	browser.orbelanzaScale = scale || 1;
+	return browser;
 }
 
 /* mobile and touch: no such emulation; the window takes WebDriver's touch
  * actions as it is. */
 async function newPage(browser, { viewport, scale } = {}) {
-	return bidi.newBidiPage(browser, { viewport, scale });
+	const page = await bidi.newBidiPage(browser, { viewport, scale });
+	page.orbelanzaScale = browser.orbelanzaScale;
+	return page;
 }
+
+/* A mouse's positions are rounded to the screen's device pixels (the real
+ * ones: an emulated ratio does not change them), a finger's to whole CSS
+ * pixels. */
+const pointerGrid = (page, pointerType) => (pointerType === 'touch' ? 1 : page.orbelanzaScale);
 
 module.exports = {
 	...bidi,
+	pointerGrid,
 	launch,
 	newPage,
-	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, moveUnpressed: false, pointer: { mouse: 'device', touch: 'css', pen: 'device' } },
+	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, moveUnpressed: false, collectGarbage: false, jsHeap: false },
 };
