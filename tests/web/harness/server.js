@@ -25,7 +25,10 @@ const POLICY = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'web', 'co
 
 /* Starts serving root; resolves to { url, close() }.  options.hide: names
  * of files in root answered 404, as if they were not there; options.csp:
- * true to send POLICY as every answer's Content-Security-Policy. */
+ * true to send POLICY as every answer's Content-Security-Policy;
+ * options.headers: more headers for every answer (a benchmark's
+ * cross-origin isolation, say); options.port: the port (0, any free one,
+ * unless given). */
 function serve(root, options = {}) {
 	const base = path.resolve(root);
 	const hidden = new Set((options.hide || []).map((name) => path.resolve(base, name)));
@@ -58,13 +61,14 @@ function serve(root, options = {}) {
 				'Content-Length': data.length,
 				'Cache-Control': 'no-store',
 				...(options.csp ? { 'Content-Security-Policy': POLICY } : {}),
+				...(options.headers || {}),
 			});
 			res.end(req.method === 'HEAD' ? undefined : data);
 		});
 	});
 	return new Promise((resolve, reject) => {
 		server.once('error', reject);
-		server.listen(0, '127.0.0.1', () => {
+		server.listen(options.port || 0, '127.0.0.1', () => {
 			const { port } = server.address();
 			resolve({
 				url: `http://127.0.0.1:${port}/`,
