@@ -82,3 +82,25 @@ function serve(root, options = {}) {
 }
 
 module.exports = { serve, POLICY };
+
+/* As a command: serves ROOT on 127.0.0.1 until Ctrl+C (SIGINT) or SIGTERM.
+ *   node tests/web/harness/server.js ROOT [PORT] [--csp]
+ * (scripts/web serve). */
+if (require.main === module) {
+	const args = process.argv.slice(2);
+	const csp = args.includes('--csp');
+	const [root, port = '0'] = args.filter((a) => a !== '--csp');
+	if (!root || !/^[0-9]+$/.test(port) || args.some((a) => a.startsWith('--') && a !== '--csp')) {
+		console.error('usage: node tests/web/harness/server.js ROOT [PORT] [--csp]');
+		process.exit(2);
+	}
+	serve(root, { csp, port: Number(port) }).then((s) => {
+		console.log(s.url);
+		const end = () => s.close().then(() => process.exit(0));
+		process.once('SIGINT', end);
+		process.once('SIGTERM', end);
+	}, (e) => {
+		console.error(`server: ${e.message}`);
+		process.exit(1);
+	});
+}
