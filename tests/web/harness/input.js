@@ -110,7 +110,7 @@ function stream(p) {
  * device pixels) at this ratio, so that the engine's pointer delivers a
  * position inside them: their centre, or the delivered position nearest
  * it.  grid: the positions per CSS pixel the pointer delivers unrounded
- * (engine.pointerGrid; 0 for any).  Throws when the grid has no position
+ * (gridOf; 0 for any).  Throws when the grid has no position
  * inside them (a scene pixel narrower than a CSS pixel, for a pointer of
  * whole CSS pixels). */
 function aimAxis(from, to, ratio, grid) {
@@ -131,8 +131,17 @@ function aim(b, column, row, grid) {
 	return { x: aimAxis(x0, x0 + k, b.ratio, grid), y: aimAxis(y0, y0 + k, b.ratio, grid) };
 }
 
+/* Positions per CSS pixel that a pointer of pointerType delivers to the
+ * page unrounded (0: any position), from the engine's capabilities. */
+function gridOf(p, pointerType) {
+	const kind = p.engine.capabilities.pointer[pointerType];
+	if (!kind)
+		throw new Error(`${p.session.name}: the driver gives no ${pointerType} input`);
+	return { exact: 0, device: p.session.scale, css: 1 }[kind];
+}
+
 async function at(p, column, row, pointerType = 'mouse') {
-	return aim(await canvasBox(p), column, row, p.engine.pointerGrid(p.page, pointerType));
+	return aim(await canvasBox(p), column, row, gridOf(p, pointerType));
 }
 
 /* ---- the wrappers ----------------------------------------------------------- */

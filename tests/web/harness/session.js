@@ -33,13 +33,13 @@
  *                                    before its own scripts
  *   version(browser) -> string
  *   closePage(page), close(browser)
- *   pointerGrid(page, pointerType) -> positions per CSS pixel that a
- *       pointer of that type ('mouse', 'touch', 'pen') delivers to the
- *       page unrounded: 0 for any position, the real device pixel ratio
- *       for whole device pixels, 1 for whole CSS pixels; input.js aims so
- *       that the rounding keeps the point in the pixel aimed at
  *   capabilities: { touch, pen, mobileEmulation, touchEmulation,
- *       moveUnpressed, collectGarbage, jsHeap }: what it can give; a case that needs what an
+ *       moveUnpressed, collectGarbage, jsHeap, pointer }: what it can give;
+ *       pointer: { mouse, touch, pen }, how each pointer type's positions
+ *       reach the page: 'exact', 'device' (rounded or truncated to the
+ *       screen's real device pixels), 'css' (to whole CSS pixels), or null
+ *       (no such input); input.js aims so that the rounding keeps the
+ *       point in the pixel aimed at; a case that needs what an
  *       engine lacks is skipped where that is decided, saying why
  * An engine may add calls of its own where its protocol alone can do
  * something (chromium's moveUnpressed, collectGarbage); the call's comment says
@@ -98,7 +98,8 @@ async function launch(name, options = {}) {
 		display: config.display ? env.DISPLAY : null, env, args: config.args || [], prefs: config.prefs || {},
 		scale: options.scale || config.scale,
 	});
-	return { name, config, engine, browser };
+	/* the real scale factor: what the 'device' pointers round to */
+	return { name, config, engine, browser, scale: options.scale || config.scale || 1 };
 }
 
 async function close(session) {

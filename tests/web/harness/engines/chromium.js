@@ -107,16 +107,14 @@ async function collectGarbage(page) {
 	await cdp.send('HeapProfiler.collectGarbage');
 }
 
-/* Pointer positions reach the page as given. */
-const pointerGrid = () => 0;
-
 module.exports = {
 	...bidi,
-	pointerGrid,
 	performActions,
 	launch,
 	newPage,
 	moveUnpressed,
 	collectGarbage,
-	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true },
+	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true,
+		/* positions reach the page as given */
+		pointer: { mouse: 'exact', touch: 'exact', pen: 'exact' } },
 };

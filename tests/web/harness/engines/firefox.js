@@ -7,7 +7,7 @@
  * held while WebDriver's mouse holds one (a second WebDriver mouse is a
  * pointer of its own, another pointerId).  Pointer positions reach the
  * page rounded: a mouse's to whole device pixels, a finger's to whole CSS
- * pixels (and then to device pixels): pointerGrid says so, and input.js
+ * pixels (and then to device pixels): capabilities.pointer says so, and input.js
  * aims at points that these roundings leave where they are.
  */
 const bidi = require('./bidi');
@@ -28,7 +28,7 @@ const PREFS = {
  * screen of that density gives). */
 async function launch({ env, args = [], prefs = {}, scale } = {}) {
 	const puppeteer = require('puppeteer-core');
-	const browser = await puppeteer.launch({
+	return puppeteer.launch({
 		browser: 'firefox',
 		protocol: 'webDriverBiDi',
 		executablePath: EXECUTABLE,
@@ -38,27 +38,21 @@ async function launch({ env, args = [], prefs = {}, scale } = {}) {
 		timeout: 60000,
 		extraPrefsFirefox: { ...PREFS, ...prefs, ...(scale ? { 'layout.css.devPixelsPerPx': String(scale) } : {}) },
 	});
-	browser.orbelanzaScale = scale || 1;
-	return browser;
 }
 
 /* mobile and touch: no such emulation; the window takes WebDriver's touch
  * actions as it is. */
 async function newPage(browser, { viewport, scale } = {}) {
-	const page = await bidi.newBidiPage(browser, { viewport, scale });
-	page.orbelanzaScale = browser.orbelanzaScale;
-	return page;
+	return bidi.newBidiPage(browser, { viewport, scale });
 }
-
-/* A mouse's positions are rounded to the screen's device pixels (the real
- * ones: an emulated ratio does not change them), a finger's to whole CSS
- * pixels. */
-const pointerGrid = (page, pointerType) => (pointerType === 'touch' ? 1 : page.orbelanzaScale);
 
 module.exports = {
 	...bidi,
-	pointerGrid,
 	launch,
 	newPage,
-	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, moveUnpressed: false, collectGarbage: false, jsHeap: false },
+	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, moveUnpressed: false, collectGarbage: false, jsHeap: false,
+		/* a mouse's positions are rounded to the screen's real device pixels
+		 * (an emulated ratio does not change them), a finger's to whole CSS
+		 * pixels */
+		pointer: { mouse: 'device', touch: 'css', pen: 'device' } },
 };
