@@ -315,6 +315,6 @@ export const ROWS = [
 		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: del, problems: pageProblems('del') },
 	{ name: 'memory', about: 'wasm memory and JS heap (after a collection, where the browser gives both) around a long session',
 		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: memory, problems: pageProblems('memory') },
-	{ name: 'edit cycle', about: 'one drag step (editCycle, then a 1-pixel glReadPixels) and its parts; plain: the emulation alone, batched: through web/gl',
+	{ name: 'edit-cycle', about: 'one drag step (editCycle, then a 1-pixel glReadPixels) and its parts; plain: the emulation alone, batched: through web/gl',
 		configs: ['chromium-swiftshader'], site: 'bench', run: editCycle, problems: (result, ctx) => benchProblems(result.raw, angleOf(ctx.session)) },
 ];
