@@ -12,9 +12,9 @@
  * bench_pages target; bench/web/run builds both).  The site is served
  * under the strict policy of web/content-security-policy, as `scripts/web
  * serve` serves it; the benchmark pages cross-origin isolated (COOP/COEP),
- * so that performance.now counts in 5 us steps.  --configs: only these
- * configurations (of each row's own); a configuration with a window needs
- * an X display in DISPLAY.  --repeats: samples of each figure instead of
+ * so that performance.now counts in 5 us steps.  --configs: these
+ * configurations for every row instead of each row's own; a configuration
+ * with a window needs an X display in DISPLAY.  --repeats: samples of each figure instead of
  * the row's own count.  --smoke: each row once, short, for the test stage:
  * its figures decide nothing, only whether every row still runs.
  *
@@ -66,7 +66,7 @@ const timeoutMs = Number(process.env.BENCH_TIMEOUT_MS || 1800000);
 /* The configurations to launch, each with the rows it runs. */
 const plan = new Map();
 for (const row of rows)
-	for (const c of row.configs.filter((c) => !onlyConfigs || onlyConfigs.includes(c)))
+	for (const c of onlyConfigs || row.configs)
 		plan.set(c, [...(plan.get(c) || []), row]);
 
 const fixed = (v, unit) => (unit === 'ms' ? v.toFixed(3) : v.toFixed(2));
