@@ -1,8 +1,9 @@
 'use strict';
 /*
- * The browser tests' renderer check (the harness's rendererFits, tests/web/harness/session.js) on renderer
- * names the browsers give: each configuration takes its own renderer and
- * nothing else, a silent fallback to SwiftShader least of all.
+ * The browser tests' renderer check (rendererFits of the harness,
+ * tests/web/harness/session.js) on renderer names the browsers give: each
+ * configuration takes its own renderer and nothing else, a silent fallback
+ * to SwiftShader least of all.
  */
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
