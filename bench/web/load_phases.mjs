@@ -1,7 +1,7 @@
 /*
  * The load's phases: where a page's time goes from the navigation's start
- * to its first "reshape WxH" line on the console, for the page benchmark's
- * load row (page_bench.mjs).
+ * to its first "reshape WxH" line on the console, for the browser
+ * benchmark's load rows (rows.mjs).
  *
  * watchLoad runs in the page before any of its scripts (the drivers'
  * scripts for new documents, which the page's policy does not keep out)
@@ -29,7 +29,7 @@ export const LOAD_PHASES = [
 	['wasmReady', 'the wasm compiled and instantiated'],
 	['contextAsked', 'main entered (the WebGL context asked for)'],
 	['contextMade', 'the WebGL context made'],
-	['firstLine', 'the first output line (the report)'],
+	['firstLine', 'the first output line'],
 	['reshape', 'the first "reshape WxH" line'],
 ];
 
@@ -94,4 +94,29 @@ export function loadPhases() {
 	if (files.length > 0)
 		phases.files = Math.max(...files.map((e) => e.responseEnd));
 	return phases;
+}
+
+/* The phases every load of each page must have given (the paint is the
+ * browser's to give or not; the yardstick has no program): the reasons a
+ * run of them fails, in words.  pages: { site: [phases], canvas2d: [phases] }. */
+const SITE_NEEDS = LOAD_PHASES.map(([key]) => key).filter((key) => key !== 'firstPaint');
+const CANVAS2D_NEEDS = ['document', 'files', 'contentLoaded', 'firstLine', 'reshape'];
+
+export function loadPhaseProblems(pages) {
+	const problems = [];
+	for (const [which, needs] of [['site', SITE_NEEDS], ['canvas2d', CANVAS2D_NEEDS]]) {
+		const list = pages && pages[which];
+		if (!Array.isArray(list) || list.length === 0) {
+			problems.push(`no loads of ${which}`);
+			continue;
+		}
+		for (const key of needs) {
+			const short = list.filter((p) => !(Number.isFinite(p[key]) && p[key] > 0)).length;
+			if (short > 0)
+				problems.push(`${short} of ${list.length} loads of ${which} gave no "${key}"`);
+		}
+	}
+	if (pages && pages.site && pages.canvas2d && pages.site.length !== pages.canvas2d.length)
+		problems.push(`${pages.site.length} loads of site and ${pages.canvas2d.length} of canvas2d`);
+	return problems;
 }
