@@ -7,13 +7,13 @@
  * no uncaught error.  Each configuration's driver hands over what its
  * browser reports to a page's console (Chromium's own warnings too), as
  * text; a console that shows exactly #output's lines, in order, has none
- * of those.  ORBELANZA_WEB_CONFIG names the configuration of driver.js
+ * of those.  ORBELANZA_WEB_CONFIG names the harness's configuration
  * (tests/web/run runs each in turn).
  */
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 
-const drv = require('./driver');
+const h = require('./harness');
 const { CONFIG, useBrowser, start, finish, addPoint, lines, waitLine, waitState, PICTURE_MS } = require('./scene');
 
 const browser = useBrowser();
@@ -22,12 +22,12 @@ const browser = useBrowser();
  * hands the browser's messages over after the fact), and a settle more
  * for anything that comes later; and #output's lines. */
 async function consoleAndOutput(s) {
-	await drv.settle(s.p);
-	const output = lines(await drv.output(s.p));
-	await drv.waitFor(s.p, async () => s.p.console.length >= output.length, PICTURE_MS,
-	                  `the console to show #output's ${output.length} lines`).catch(() => {});
-	await drv.settle(s.p, 500);
-	return { console: [...s.p.console], output: lines(await drv.output(s.p)) };
+	await h.settle(s.p);
+	const output = lines(await h.output(s.p));
+	await h.waitFor(async () => s.p.console.length >= output.length, PICTURE_MS,
+	                `the console to show #output's ${output.length} lines`).catch(() => {});
+	await h.settle(s.p, 500);
+	return { console: [...s.p.console], output: lines(await h.output(s.p)) };
 }
 
 function expectOnlyOutput(seen, what) {
@@ -55,27 +55,27 @@ describe(`${CONFIG}: the console`, () => {
 			for (const [column, row] of [[100, 100], [220, 80], [300, 200], [150, 260]])
 				await addPoint(s, column, row);
 			/* a drag of the second point, then DEL on it, and the button on the last */
-			await drv.move(s.p, 220, 80);
-			await drv.down(s.p);
+			await h.move(s.p, 220, 80);
+			await h.down(s.p);
 			for (let i = 1; i <= 5; i++)
-				await drv.move(s.p, 220 + 6 * i, 80 + 4 * i);
-			await drv.up(s.p);
-			const before = lines(await drv.output(s.p)).length;
-			await drv.key(s.p, 'Delete');
-			await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).length > before, PICTURE_MS, 'the DEL line');
+				await h.move(s.p, 220 + 6 * i, 80 + 4 * i);
+			await h.up(s.p);
+			const before = lines(await h.output(s.p)).length;
+			await h.key(s.p, 'Delete');
+			await h.waitFor(async () => lines(await h.output(s.p)).length > before, PICTURE_MS, 'the DEL line');
 			/* keys the program ignores */
-			await drv.key(s.p, 'a');
-			await drv.key(s.p, 'Shift+Escape');
-			await drv.clickElement(s.p, '#delete-point');
-			await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).length > before + 1, PICTURE_MS, 'the button\'s line');
-			await drv.dragFrameCorner(s.p, 40, 30);
-			await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).some((l, i) => i > 20 && /^reshape /.test(l)),
-			                  PICTURE_MS, 'a reshape line after the resize');
+			await h.key(s.p, 'a');
+			await h.key(s.p, 'Shift+Escape');
+			await h.clickElement(s.p, '#delete-point');
+			await h.waitFor(async () => lines(await h.output(s.p)).length > before + 1, PICTURE_MS, 'the button\'s line');
+			await h.dragFrameCorner(s.p, 40, 30);
+			await h.waitFor(async () => lines(await h.output(s.p)).some((l, i) => i > 20 && /^reshape /.test(l)),
+			                PICTURE_MS, 'a reshape line after the resize');
 			expectOnlyOutput(await consoleAndOutput(s), 'in use');
 
 			/* ESC on the canvas (the button took the focus) */
-			await drv.evaluate(s.p, () => document.getElementById('canvas').focus());
-			await drv.key(s.p, 'Escape');
+			await h.evaluate(s.p, () => document.getElementById('canvas').focus());
+			await h.key(s.p, 'Escape');
 			const end = await waitState(s, 'ended');
 			assert.equal(end.exitStatus, '0');
 			expectOnlyOutput(await consoleAndOutput(s), 'after the end');
