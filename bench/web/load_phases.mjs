@@ -111,7 +111,9 @@ export function loadPhaseProblems(pages) {
 			continue;
 		}
 		for (const key of needs) {
-			const short = list.filter((p) => !(Number.isFinite(p[key]) && p[key] > 0)).length;
+			/* 0 is a time too: Firefox counts whole ms, and a local
+			 * document can arrive within the first */
+			const short = list.filter((p) => !(Number.isFinite(p[key]) && p[key] >= 0)).length;
 			if (short > 0)
 				problems.push(`${short} of ${list.length} loads of ${which} gave no "${key}"`);
 		}
