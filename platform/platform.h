@@ -17,11 +17,13 @@
  *                  C runtime (CR LF); the icon and version come from the
  *                  .exe's resources; with desktop.cpp
  *   web.cpp        a web page (Emscripten 3.1.6, WebGL): a lost context,
- *                  the present, the end, DEL, the view and GLU's strings;
- *                  with lines_posix.cpp
+ *                  the present, the end, the view, its limit and GLU's
+ *                  strings, and the page's contract with the program;
+ *                  with web_input.js (the keys and the pointer) and
+ *                  web_frame.js (the canvas's size), and lines_posix.cpp
  *
  *   desktop.cpp      what both desktops share: the present, the end, the
- *                    DEL key, the view
+ *                    view and its limit
  *   lines_posix.cpp  writeLine straight to descriptor 1 (POSIX and the web,
  *                    whose descriptor 1 is the page's output)
  *   graphics.h       GL, GLU and GLUT, as the system spells their headers
@@ -30,13 +32,15 @@
  *
  *   prepareProcess    POSIX: descriptors, SIGPIPE, X's lost-connection
  *                     handler; Windows: DISPLAY; web: nothing
- *   decorateWindow    X11: class hint and icon; macOS, Windows, web: nothing
+ *   decorateWindow    X11: class hint and icon; web: the canvas's pointer
+ *                     and key listeners; macOS, Windows: nothing
  *   watchContext      web: survives a lost WebGL context; desktops: nothing
  *   writeLine         POSIX and web: descriptor 1; Windows: the C runtime
  *   showFrame         desktops: copy back to front; web: flush
  *   endProgram        desktops: exit(0); web: Emscripten's forced exit
- *   isDeleteSpecialKey  web: special key 111; desktops: none (DEL is 127)
  *   setPixelView      desktops: the plain view; web: shifted by half a pixel
+ *   viewLimit         desktops: GL's largest viewport; web: that, and the
+ *                     largest drawing buffer
  *   USAGE_GLUT, USAGE_MORE  the --help text's two per-system paragraphs
  *
  * The system is chosen by the compiler's own names (_WIN32, __APPLE__,
@@ -63,8 +67,11 @@ void prepareProcess();
  * that a desktop can match it to its desktop entry and show its icon: on
  * X11 the WM_CLASS hint (instance "orbelanza", class "Orbelanza", the
  * entry's StartupWMClass) and _NET_WM_ICON, the 48x48 icon of
- * desktop/orbelanza.png.  Called by init right after glutCreateWindow, with
- * the new window's GL context current. */
+ * desktop/orbelanza.png.  In a web page, whose window is the page's canvas,
+ * the canvas's own pointer and key listeners are added here, once the
+ * window exists, and removed when the program ends, as GLUT does with its
+ * own.  Called by init right after glutCreateWindow, with the new window's
+ * GL context current. */
 void decorateWindow();
 
 /* The GL context can be taken away and given back fresh (a web page's
@@ -90,8 +97,11 @@ void writeLine(const char *text);
 /* Where writeLine's lines go instead, when set (null, the default, is
  * standard output): for a caller that runs the edit cycle for itself and
  * wants its own output clean of the program's lines, such as the drag
- * benchmark, which deletes a point after every timed click.  Each system's
- * writeLine hands its lines over first thing. */
+ * benchmarks (bench/drag_bench.cpp, bench/web/edit_cycle_bench.cpp), which
+ * delete a point after every timed click.  It stays in this header, though
+ * the program never sets it, because the line writer is each system's own
+ * (descriptor 1, the C runtime): a hook outside it would need a second
+ * writer per system, or the benchmarks' output mixed with the program's. */
 extern void (*lineSink)(const char *text);
 
 /* ---- drawing -------------------------------------------------------------- */
@@ -107,6 +117,14 @@ extern void (*lineSink)(const char *text);
  * matrix, colour or point size. */
 void showFrame(int width, int height);
 
+/* The largest drawn part GL can give, width x height pixels, asked of GL
+ * once (the first call, with the context current) and kept: GL's largest
+ * viewport, and in a web page also the largest drawing buffer (a larger
+ * canvas would get a smaller buffer, stretched over it).  0 where GL gave
+ * no answer: no limit known.  edit's viewSize caps the window at it, and a
+ * web page's canvas is capped at it too. */
+void viewLimit(int *width, int *height);
+
 /* Viewport and projection for a drawn part of width x height pixels (both
  * non-zero): one unit per pixel, origin at the bottom-left corner, y up,
  * every GL point on the pixels desktop GL gives it.  Leaves GL_PROJECTION
@@ -118,11 +136,6 @@ void setPixelView(int width, int height);
 /* Ends the process with status 0 (ESC, Alt+F4); in a web page, the
  * program's run time (the tab stays).  Does not return. */
 void endProgram();
-
-/* Whether special key `key` is DEL.  On the desktops DEL is the character
- * 127 and no special key is; a web page's GLUT reports DEL, and the
- * keypad's Delete with it, as special key 111. */
-bool isDeleteSpecialKey(int key);
 
 /* ---- --help --------------------------------------------------------------- */
 
