@@ -182,31 +182,33 @@ void viewLimit(int *width, int *height)
  * middle of the desktop's pixel: the projection's left and bottom edges are
  * at -2.5 instead of 0.
  *
- * The viewport reaches 2 pixels past the drawn part on every side: some
- * WebGL implementations (ANGLE over desktop GL) drop a point whose centre
- * lies outside the viewport, and a marker at x = -1 or y = height (a click
- * on the top row) still shows a pixel row or column inside.  Past the
- * canvas nothing is visible, so the wider viewport shows nothing the
+ * The viewport reaches 2 pixels past the drawn part on every side:
+ * some WebGL implementations (ANGLE over desktop GL) drop a point whose
+ * centre lies outside the viewport, and a marker at x = -1 or y = height
+ * (a click on the top row) still shows a pixel row or column inside.  Past
+ * the canvas nothing is visible, so the wider viewport shows nothing the
  * desktop does not.  The projection spans exactly as many units as the
- * viewport has pixels, so one unit stays one pixel; if GL's viewport limit
- * is smaller than width + 4, the viewport takes the limit and the
- * projection follows it (the last columns or rows of such a huge canvas
- * then stay undrawn, as past the limit on the desktop). */
+ * viewport has pixels, so one unit stays one pixel.  Where GL's viewport
+ * limit leaves less than those 2 pixels (a drawn part at or near the
+ * limit: the canvas is capped there), the margin shrinks alike on both
+ * sides, to none at the limit: the viewport must cover the whole drawn
+ * part, or its last rows and columns would never be drawn. */
 void setPixelView(int width, int height)
 {
 	enum { MARGIN = 2 };
 	int limit[2];
 	viewLimit(&limit[0], &limit[1]);
-	int viewWidth = width + 2 * MARGIN;
-	int viewHeight = height + 2 * MARGIN;
-	if (limit[0] > 0 && viewWidth > limit[0])
-		viewWidth = limit[0];
-	if (limit[1] > 0 && viewHeight > limit[1])
-		viewHeight = limit[1];
-	glViewport(-MARGIN, -MARGIN, viewWidth, viewHeight);
+	int marginX = MARGIN, marginY = MARGIN;
+	if (limit[0] > 0 && width + 2 * marginX > limit[0])
+		marginX = limit[0] > width ? (limit[0] - width) / 2 : 0;
+	if (limit[1] > 0 && height + 2 * marginY > limit[1])
+		marginY = limit[1] > height ? (limit[1] - height) / 2 : 0;
+	int viewWidth = width + 2 * marginX;
+	int viewHeight = height + 2 * marginY;
+	glViewport(-marginX, -marginY, viewWidth, viewHeight);
 	glMatrixMode(GL_PROJECTION);
 	glLoadIdentity();
-	double left = -MARGIN - 0.5, bottom = -MARGIN - 0.5;
+	double left = -marginX - 0.5, bottom = -marginY - 0.5;
 	glOrtho(left, left + viewWidth, bottom, bottom + viewHeight, -1.0, 1.0);
 }
 
