@@ -158,13 +158,17 @@
 	 * overlay scrollbar (GTK's, in Firefox) lies over the page there and
 	 * takes the presses meant for what is under it. */
 	var OVERLAY = 16;
-	/* The most scene columns the frame has room for, its grip and its
-	 * ring's margin beside them, at the present ratio. */
+	/* The most scene columns the frame has room for, its grip, its ring's
+	 * margin and the padding that aligns the canvas beside them, at the
+	 * present ratio.  (The frame's place does not depend on its size or
+	 * its padding, so the padding alignFrame will give it is known.) */
 	function roomColumns() {
 		var edge = document.documentElement.clientWidth - stageEl.getBoundingClientRect().right;
 		var style = getComputedStyle(frameEl);
 		var margins = parseFloat(style.marginLeft) + parseFloat(style.marginRight);
-		var room = stageEl.clientWidth - margins - GRIP - 1 - Math.max(0, OVERLAY - edge);
+		var left = frameEl.getBoundingClientRect().left + window.scrollX;
+		var align = Math.max(0, alignedStart(left) - left);
+		var room = stageEl.clientWidth - margins - align - GRIP - 1 - Math.max(0, OVERLAY - edge);
 		return Math.max(1, Math.floor(room / unit));
 	}
 	function firstSize(width, height) {
