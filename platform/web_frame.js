@@ -43,29 +43,26 @@ function frameDrawnSize(width, height) {
 // Each scene pixel is k x k device pixels (the page's k: web/page.js).  A
 // canvas of the scene's pixels shown at k times its size is scaled by the
 // browser's compositor, which smooths it unless CSS image-rendering says
-// otherwise, and WebKit does not honour that for a WebGL canvas: the
-// picture is blurred.  So where k > 1 the picture is shown through a
-// second canvas, a 2D one laid exactly over the first (the page's style
-// sheet places both alike: class scene-view) whose backing store is the
-// drawn part at k x k device pixels to the scene pixel: the browser shows
-// it at its own size, with no scaling, and the copy from the WebGL canvas
-// into it is a whole-number scale with smoothing off, the same in every
-// engine.  It takes no pointer: input still goes to the WebGL canvas, under
-// it.  The copy is made once a frame, after the presents of that frame
-// (requestAnimationFrame runs before the frame is painted), so a present
-// costs no more than before.  Past VIEW_MAX_PIXELS device pixels (a huge
-// frame at k > 1) the copy would cost more memory than it is worth: the
-// WebGL canvas is shown as it is there, scaled by CSS.
+// otherwise, and WebKit does not honour that for a WebGL canvas (it does
+// for a 2D canvas): the picture is blurred.  So where k > 1 the picture is
+// shown through a second canvas, a 2D one of the same pixels laid exactly
+// over the first (the page's style sheet places both alike and draws this
+// one pixelated: class scene-view), into which the WebGL canvas's picture
+// is copied pixel for pixel.  It takes no pointer: input still goes to the
+// WebGL canvas, under it.  The copy is made once a frame, after the
+// presents of that frame (requestAnimationFrame runs before the frame is
+// painted), so a present costs no more than before; the copy is of the
+// scene's pixels, not the screen's, a k-th of them each way.  Past
+// VIEW_MAX_PIXELS (a huge frame) a second copy of the picture would cost
+// more memory than it is worth: the WebGL canvas is shown as it is there.
 var VIEW_MAX_PIXELS = 4096 * 4096;
-var VIEW_MAX_SIDE = 16384;
 var frameScale = 1;
 var frameView = null, frameViewContext = null;
 var frameCopyQueued = false;
 
 function frameViewWanted() {
 	var canvas = Module['canvas'];
-	var w = canvas.width * frameScale, h = canvas.height * frameScale;
-	return frameScale > 1 && w <= VIEW_MAX_SIDE && h <= VIEW_MAX_SIDE && w * h <= VIEW_MAX_PIXELS;
+	return frameScale > 1 && canvas.width * canvas.height <= VIEW_MAX_PIXELS;
 }
 
 // Shows the picture through the view, or through the canvas itself, as the
@@ -86,24 +83,21 @@ function frameFollowScale() {
 		frameView.style.pointerEvents = 'none';
 		canvas.insertAdjacentElement('afterend', frameView);
 	}
-	var w = canvas.width * frameScale, h = canvas.height * frameScale;
-	if (frameView.width !== w || frameView.height !== h || !frameViewContext) {
-		frameView.width = w;
-		frameView.height = h;
+	if (frameView.width !== canvas.width || frameView.height !== canvas.height || !frameViewContext) {
+		frameView.width = canvas.width;
+		frameView.height = canvas.height;
 		frameViewContext = frameView.getContext('2d', { alpha: false });
 	}
 	frameCopy();
 }
 
-// The WebGL canvas's picture into the view, each pixel k x k.
+// The WebGL canvas's picture into the view, pixel for pixel.
 function frameCopy() {
 	frameCopyQueued = false;
 	var gl = Module.ctx;
 	if (!frameView || !frameViewContext || !gl || gl.isContextLost())
 		return; // a lost context has no picture: the view keeps the last one
-	var canvas = Module['canvas'];
-	frameViewContext.imageSmoothingEnabled = false;
-	frameViewContext.drawImage(canvas, 0, 0, canvas.width, canvas.height, 0, 0, frameView.width, frameView.height);
+	frameViewContext.drawImage(Module['canvas'], 0, 0);
 }
 
 // After a present (web.cpp's showFrame): the copy, once this frame.
