@@ -101,6 +101,7 @@ function frameCopy() {
 }
 
 // After a present (web.cpp's showFrame): the copy, once this frame.
+/* exported webFramePresented */
 function webFramePresented() {
 	if (!frameView || frameCopyQueued)
 		return;
@@ -108,7 +109,7 @@ function webFramePresented() {
 	requestAnimationFrame(frameCopy);
 }
 
-Module['showAtDevicePixels'] = function (k) {
+Module['showAtDevicePixels'] = function(k) {
 	frameScale = Math.max(1, Math.floor(k) || 1);
 	frameFollowScale();
 };
@@ -116,7 +117,7 @@ Module['showAtDevicePixels'] = function (k) {
 // At the end GLUT shrinks the canvas to one pixel: the view goes with it,
 // and the canvas shows what GLUT leaves, as it did before there was a view.
 // The page can no longer size the scene.
-__ATEXIT__.push(function () {
+__ATEXIT__.push(function() {
 	frameScale = 1;
 	frameFollowScale();
 	delete Module['showAtDevicePixels'];
@@ -131,11 +132,13 @@ __ATEXIT__.push(function () {
 function frameSetCanvas(width, height) {
 	var canvas = Module['canvas'];
 	var drawn = frameDrawnSize(width, height);
-	if (canvas.width != drawn[0]) canvas.width = drawn[0];
-	if (canvas.height != drawn[1]) canvas.height = drawn[1];
+	if (canvas.width !== drawn[0])
+		canvas.width = drawn[0];
+	if (canvas.height !== drawn[1])
+		canvas.height = drawn[1];
 	var gl = Module.ctx;
 	if (gl && !gl.isContextLost() &&
-	    (gl.drawingBufferWidth < drawn[0] || gl.drawingBufferHeight < drawn[1])) {
+		(gl.drawingBufferWidth < drawn[0] || gl.drawingBufferHeight < drawn[1])) {
 		drawn = [Math.min(drawn[0], gl.drawingBufferWidth), Math.min(drawn[1], gl.drawingBufferHeight)];
 		canvas.width = drawn[0];
 		canvas.height = drawn[1];
@@ -143,7 +146,8 @@ function frameSetCanvas(width, height) {
 	Module['sceneWidth'] = width;
 	Module['sceneHeight'] = height;
 	// The page places the canvas, and tells the scale (showAtDevicePixels).
-	if (Module['onSceneSize']) Module['onSceneSize'](width, height, drawn[0], drawn[1]);
+	if (Module['onSceneSize'])
+		Module['onSceneSize'](width, height, drawn[0], drawn[1]);
 	return drawn;
 }
 
@@ -156,7 +160,7 @@ function frameSetCanvas(width, height) {
 // (The page sets the canvas's CSS size itself, in its style sheet: Browser's
 // own version, which this replaces, would set a backing store of the
 // window's size and remove the canvas's inline CSS size.)
-Browser.setCanvasSize = function (width, height, noUpdates) {
+Browser.setCanvasSize = function(width, height, noUpdates) {
 	if (Module['firstSize'] && !Module['sceneWidth']) {
 		var first = Module['firstSize'](width, height);
 		width = first[0];
@@ -166,16 +170,17 @@ Browser.setCanvasSize = function (width, height, noUpdates) {
 	canvas.widthNative = width;
 	canvas.heightNative = height;
 	frameSetCanvas(width, height);
-	if (!noUpdates) frameReshape(width, height);
+	if (!noUpdates)
+		frameReshape(width, height);
 };
 
 function frameReshape(width, height) {
-	Browser.resizeListeners.forEach(function (listener) { listener(width, height); });
+	Browser.resizeListeners.forEach(function(listener) { listener(width, height); });
 }
 
 // The page's frame changed to width x height scene pixels: the canvas
 // follows, and reshape gets the frame's size ("reshape WxH" and a redraw).
-Module['resizeScene'] = function (width, height) {
+Module['resizeScene'] = function(width, height) {
 	frameSetCanvas(width, height);
 	frameReshape(width, height);
 };

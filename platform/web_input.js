@@ -21,7 +21,8 @@
 // canvas) has the focus, DEL as the character 127 as freeglut gives it.
 // Positions are the window pixel the pointer is in, as whole numbers (see
 // position).
-var webInputStart = (function () {
+/* exported webInputStart */
+var webInputStart = (function() {
 	'use strict';
 
 	var canvas = Module['canvas'];
@@ -99,13 +100,13 @@ var webInputStart = (function () {
 		// down the window.
 		var below = Module['sceneHeight'] ? Module['sceneHeight'] - canvas.height : 0;
 		return [Math.floor((event.clientX - rect.left) * sx + EDGE),
-		        Math.floor((event.clientY - rect.top) * sy + EDGE) + below];
+			Math.floor((event.clientY - rect.top) * sy + EDGE) + below];
 	}
 
 	// The GLUT buttons a pointer event's `buttons` holds.
 	function heldIn(buttons) {
 		var mask = 0;
-		BUTTONS.forEach(function (b) {
+		BUTTONS.forEach(function(b) {
 			if (buttons & b.bit)
 				mask |= 1 << b.glut;
 		});
@@ -121,7 +122,7 @@ var webInputStart = (function () {
 
 	// Each button of mask pressed or released at (x, y), in GLUT's order.
 	function press(mask, x, y) {
-		BUTTONS.forEach(function (b) {
+		BUTTONS.forEach(function(b) {
 			if (!(mask & (1 << b.glut)))
 				return;
 			held |= 1 << b.glut;
@@ -130,7 +131,7 @@ var webInputStart = (function () {
 		});
 	}
 	function release(mask, x, y) {
-		BUTTONS.forEach(function (b) {
+		BUTTONS.forEach(function(b) {
 			if (!(mask & (1 << b.glut)))
 				return;
 			held &= ~(1 << b.glut);
@@ -187,10 +188,10 @@ var webInputStart = (function () {
 	// default only of the keys the program takes (takes, below); every other
 	// key still reaches the callbacks, as on the desktop, and then does what
 	// the browser does with it.
-	GLUT.onKeydown = function (event) {
+	GLUT.onKeydown = function(event) {
 		key(event, GLUT.specialFunc, GLUT.keyboardFunc);
 	};
-	GLUT.onKeyup = function (event) {
+	GLUT.onKeyup = function(event) {
 		key(event, GLUT.specialUpFunc, GLUT.keyboardUpFunc);
 	};
 
@@ -236,9 +237,9 @@ var webInputStart = (function () {
 	// motion handler also handed over the position before the move.  Pointer
 	// events on the canvas, below, replace all three, and the mouse events a
 	// touch or a pen also causes then reach nothing.
-	GLUT.onMouseButtonDown = function () {};
-	GLUT.onMouseButtonUp = function () {};
-	GLUT.onMousemove = function () {};
+	GLUT.onMouseButtonDown = function() {};
+	GLUT.onMouseButtonUp = function() {};
+	GLUT.onMousemove = function() {};
 
 	// Touch.  GLUT's touch handler (registered on the window where the
 	// browser knows touch) turned each touch into a mouse event of its own,
@@ -248,7 +249,7 @@ var webInputStart = (function () {
 	// upwards as a scroll.  Touches are pointers too: they come to the
 	// pointer handlers below, and the canvas's touch-action keeps the
 	// browser's gestures off it.
-	GLUT.touchHandler = function () {};
+	GLUT.touchHandler = function() {};
 
 	// The wheel.  GLUT's handler listens on the window and told the program
 	// of every wheel turn anywhere on the page, as buttons 3 and 4, and
@@ -256,7 +257,7 @@ var webInputStart = (function () {
 	// the same error for each turn).  The desktop tells the window of turns
 	// over it only; the program does nothing with them, so nothing is
 	// cancelled and the page scrolls as it would.
-	GLUT.onMouseWheel = function (event) {
+	GLUT.onMouseWheel = function(event) {
 		if (event.target !== canvas || !GLUT.mouseFunc)
 			return;
 		var p = position(event);
@@ -436,12 +437,12 @@ var webInputStart = (function () {
 		[window, 'contextmenu', onContextMenu, true],
 	];
 	return function start() {
-		LISTENERS.forEach(function (l) {
+		LISTENERS.forEach(function(l) {
 			l[0].addEventListener(l[1], l[2], !!l[3]);
 		});
 		Module['pressKey'] = pressKey;
-		__ATEXIT__.push(function () {
-			LISTENERS.forEach(function (l) {
+		__ATEXIT__.push(function() {
+			LISTENERS.forEach(function(l) {
 				l[0].removeEventListener(l[1], l[2], !!l[3]);
 			});
 			delete Module['pressKey'];
