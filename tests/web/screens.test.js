@@ -24,9 +24,9 @@ const browser = useBrowser();
 /* The device scale factors a screen has, fractional ones included. */
 const FACTORS = [1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 3];
 
-/* The page's grip padding and the room it keeps for an overlay scroll bar
- * (web/page.css, web/page.js), in CSS pixels. */
-const GRIP = 16, OVERLAY = 16;
+/* The room the page keeps for an overlay scroll bar at the window's right
+ * edge (web/page.js), in CSS pixels. */
+const OVERLAY = 16;
 
 /* ---- presses at device pixels ---------------------------------------------- */
 
