@@ -35,8 +35,9 @@ const OVERLAY = 16;
  * judged where it reached the page). */
 async function recordPresses(p) {
 	await h.evaluate(p, () => {
+		if (!window.pressesSeen)
+			window.addEventListener('pointerdown', (e) => window.pressesSeen.push([e.clientX, e.clientY, e.pointerType]), true);
 		window.pressesSeen = [];
-		window.addEventListener('pointerdown', (e) => window.pressesSeen.push([e.clientX, e.clientY, e.pointerType]), true);
 	});
 }
 const pressesSeen = (p) => h.evaluate(p, () => window.pressesSeen);
@@ -229,11 +230,23 @@ describe(CONFIG, () => {
 		}
 		assert.ok(l.ratio >= 2.5, `zoomed in: ratio ${l.ratio}`);
 		const wide = l.scene[0];
-		for (const chord of ['ctrl+0', 'ctrl+minus', 'ctrl+minus']) {
-			l = await changeRatio(s, chord);
+		/* back to 100 %, then out to 50 % (Chromium: 90, 80, 75, 67, 50;
+		 * Firefox: 90, 80, 67, 50) */
+		l = await changeRatio(s, 'ctrl+0');
+		expectFits(l, `back to ratio ${l.ratio}`);
+		for (let i = 0; i < 6 && l.ratio > 0.51; i++) {
+			l = await changeRatio(s, 'ctrl+minus');
 			expectFits(l, `zoomed out to ratio ${l.ratio}`);
 		}
+		assert.ok(Math.abs(l.ratio - 0.5) < 0.01, `50 %: ratio ${l.ratio}`);
 		assert.equal(l.scene[0], wide, 'zoomed out, the scene keeps its size');
+		/* the zooms in narrowed the scene again: the model's window too */
+		s.width = l.scene[0];
+		s.height = l.scene[1];
+		await expectScene(s, `at ratio ${l.ratio}, the zooms' reshapes redrawn`);
+		/* (away from the points above: a press near one picks it) */
+		const zoomedOut = await pressDevicePixels(s, [[200, 20], [90, 250]]);
+		await expectScene(s, `at ratio ${l.ratio}: ${zoomedOut.presses} presses at device pixels`);
 	}
 
 	test('a frame taller than the largest drawing buffer: the canvas is its bottom rows, and presses land in them under the pointer', async (t) => {
