@@ -128,7 +128,7 @@ module.exports = {
 	newPage,
 	moveUnpressed,
 	collectGarbage,
-	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true,
+	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, scaleEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true,
 		/* positions reach the page as given */
 		pointer: { mouse: 'exact', touch: 'exact', pen: 'exact' } },
 };
