@@ -29,7 +29,8 @@
  * The functions, and who differs:
  *
  *   prepareProcess    POSIX: descriptors, SIGPIPE, X's lost-connection
- *                     handler; Windows: DISPLAY; web: nothing
+ *                     handler; Windows: DISPLAY; web: the page's way to
+ *                     the mouse callback (its keyboard form)
  *   decorateWindow    X11: class hint and icon; macOS, Windows, web: nothing
  *   watchContext      web: survives a lost WebGL context; desktops: nothing
  *   writeLine         POSIX and web: descriptor 1; Windows: the C runtime
