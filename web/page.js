@@ -434,6 +434,13 @@
 
 	var frameQueued = false, settleQueued = false, settleAction = null;
 	var settled = null, shown = '';
+	/* While a button is held (a drag), the readout is made and written at
+	 * most every READOUT_DRAG_MS: each new text costs its layout, style and
+	 * paint, about half a millisecond in Chromium, which at every frame of
+	 * a drag would be most of what the page adds to it; five a second still
+	 * follow the point, and the release writes the last at once. */
+	var READOUT_DRAG_MS = 200;
+	var shownAt = -Infinity, held = false, laterQueued = false;
 	/* After the input that may have changed the scene, once a frame: the
 	 * listeners below come before the program's, so the readout waits for
 	 * the next frame. */
@@ -452,10 +459,22 @@
 	function onFrame() {
 		frameQueued = false;
 		var live = running() && !!Module._sceneReadoutPointCount;
+		var now = performance.now();
+		if (held && !settleQueued && now - shownAt < READOUT_DRAG_MS) {
+			if (!laterQueued) {
+				laterQueued = true;
+				setTimeout(function () {
+					laterQueued = false;
+					scheduleReadout();
+				}, READOUT_DRAG_MS - (now - shownAt));
+			}
+			return;
+		}
 		var text = live ? readoutText() : '';
 		if (text !== shown) {
 			readoutEl.textContent = text;
 			shown = text;
+			shownAt = now;
 		}
 		if (!settleQueued)
 			return;
@@ -481,12 +500,20 @@
 	 * not see (glut_input.js's lost releases). */
 	['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (type) {
 		window.addEventListener(type, function (event) {
-			if (!event.buttons)
+			held = !!event.buttons && type === 'pointerup';
+			if (!held)
 				settle(null);
 		}, { capture: true, passive: true });
 	});
+	window.addEventListener('pointerdown', function (event) {
+		held = !!event.buttons;
+	}, { capture: true, passive: true });
 	['keyup', 'blur'].forEach(function (type) {
-		window.addEventListener(type, function () { settle(null); }, { capture: true, passive: true });
+		window.addEventListener(type, function (event) {
+			if (type === 'blur' && event.target === window)
+				held = false;
+			settle(null);
+		}, { capture: true, passive: true });
 	});
 	document.addEventListener('visibilitychange', function () { settle(null); });
 

@@ -555,8 +555,17 @@ async function storm(seed, total, check) {
 			if (what)
 				failure = { at: input.count, what };
 			else if (features.endButton) {
-				/* The End button ends the program, as ESC does. */
+				/* The End button asks first; its confirmation ends the
+				 * program, as ESC does. */
 				await input.move(features.endButton.x, features.endButton.y);
+				await input.down('left');
+				await input.up('left');
+				await input.flush();
+				const confirm = await drv.waitFor(p, () => drv.evaluate(p, () => {
+					const r = document.getElementById('end-confirm').getBoundingClientRect();
+					return r.width > 0 ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
+				}), PICTURE_MS, 'End to ask first');
+				await input.move(confirm.x, confirm.y);
 				await input.down('left');
 				await input.up('left');
 				await input.flush();
