@@ -198,22 +198,9 @@ describe(CONFIG, () => {
 
 	/* The page's buttons, each way a user presses one: by the mouse, and by
 	 * the keyboard on the focused button (Tab reaches them from the canvas,
-	 * past the keyboard form).  Delete point does what DEL does, End asks
-	 * first and then does what ESC does, through the keyboard callback with
-	 * no key held. */
-	/* The page's controls after the canvas, in Tab order: the keyboard
-	 * form's, then the buttons.  Tab from the canvas to id, each step
-	 * where this says. */
-	const AFTER_CANVAS = ['place-x', 'place-y', 'press-here', 'move-picked', 'delete-point', 'end'];
-	async function tabTo(p, id) {
-		for (const next of AFTER_CANVAS) {
-			await drv.key(p, 'Tab');
-			assert.equal(await drv.focused(p), next, `Tab from the canvas towards ${id}`);
-			if (next === id)
-				return;
-		}
-	}
-
+	 * Delete point first).  Delete point does what DEL does; End asks
+	 * first, and then does what ESC does, through the keyboard callback
+	 * with no key held. */
 	const PRESSES = [
 		{ how: 'a click', press: (p, id) => drv.clickElement(p, `#${id}`) },
 		{ how: 'Enter', press: (p) => drv.key(p, 'Enter') },
@@ -233,7 +220,8 @@ describe(CONFIG, () => {
 		await drv.settle(s.p);
 		/* Tab from the canvas reaches the button; the click case then
 		 * leaves the focus on it for the keys */
-		await tabTo(s.p, 'delete-point');
+		await drv.key(s.p, 'Tab');
+		assert.equal(await drv.focused(s.p), 'delete-point', 'Tab from the canvas');
 		let from = lines(await drv.output(s.p)).length;
 		for (const { how, press } of PRESSES) {
 			await press(s.p, 'delete-point');
@@ -258,8 +246,11 @@ describe(CONFIG, () => {
 			await drv.key(s.p, 'Shift+Escape');
 			await drv.settle(s.p);
 			assert.equal((await drv.status(s.p)).state, 'running', 'after Shift+ESC');
-			if (how !== 'a click')
-				await tabTo(s.p, 'end');
+			if (how !== 'a click') {
+				await drv.key(s.p, 'Tab');
+				await drv.key(s.p, 'Tab');
+				assert.equal(await drv.focused(s.p), 'end', 'two Tabs from the canvas');
+			}
 			await press(s.p, 'end');
 			/* End asks first, with the focus on the way back; its
 			 * confirmation, pressed the same way, ends */
