@@ -372,15 +372,14 @@
 		}
 	}
 
-	/* What the announcements compare: the count, the pick and where the
-	 * picked point and the last point are. */
+	/* What the announcements compare: the pick and where every point is
+	 * (a settle is rare: a click, a release, a key). */
 	function snapshot() {
 		var n = Module._sceneReadoutPointCount();
-		var picked = Module._sceneReadoutPicked();
-		var at = function (i) {
-			return i >= 0 ? '(' + Module._sceneReadoutPointX(i) + ', ' + Module._sceneReadoutPointY(i) + ')' : '';
-		};
-		return { count: n, picked: picked, pickedAt: at(picked), lastAt: at(n - 1) };
+		var at = [];
+		for (var i = 0; i < n; i++)
+			at.push('(' + Module._sceneReadoutPointX(i) + ', ' + Module._sceneReadoutPointY(i) + ')');
+		return { count: n, picked: Module._sceneReadoutPicked(), at: at };
 	}
 	/* The index the last deletion line named ("Borrado el punto N"). */
 	var deletedIndex = null;
@@ -389,18 +388,19 @@
 	 * so when it changed nothing. */
 	function happened(before, now, action) {
 		var d = now.count - before.count;
+		var picked = now.picked;
 		if (d === 1)
-			return 'Point ' + (now.count - 1) + ' added at ' + now.lastAt + '. ';
+			return 'Point ' + (now.count - 1) + ' added at ' + now.at[now.count - 1] + '. ';
 		if (d === -1)
 			return (deletedIndex !== null ? 'Point ' + deletedIndex : 'A point') + ' deleted. ';
 		if (d > 1)
 			return d + ' points added. ';
 		if (d < -1)
 			return -d + ' points deleted. ';
-		if (now.picked >= 0 && now.picked === before.picked && now.pickedAt !== before.pickedAt)
-			return 'Point ' + now.picked + ' moved to ' + now.pickedAt + '. ';
-		if (now.picked >= 0 && (now.picked !== before.picked || action))
-			return 'Point ' + now.picked + ' picked, at ' + now.pickedAt + '. ';
+		if (picked >= 0 && now.at[picked] !== before.at[picked])
+			return 'Point ' + picked + ' moved to ' + now.at[picked] + '. ';
+		if (picked >= 0 && (picked !== before.picked || action))
+			return 'Point ' + picked + ' picked, at ' + now.at[picked] + '. ';
 		if (action === 'press')
 			return 'No point added: the scene holds ' + now.count + ' points, the most it takes. ';
 		if (action === 'delete')
