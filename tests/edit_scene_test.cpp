@@ -280,6 +280,49 @@ TEST_F(EditScene, PresentFrameCopiesTheBackBufferAndKeepsIt)
 	EXPECT_EQ(drawBuffer, GL_BACK);
 }
 
+/* An edit shows only the part of the picture it changed: a drag step of a
+ * small scene in the bottom-left corner copies what the erase and the draw
+ * touched, and leaves the front buffer elsewhere as it was (painted red
+ * here, where a copy of the whole window would paint it over).  Every pixel
+ * the step changed in the back buffer is shown. */
+TEST_F(EditScene, AnEditPresentsOnlyThePartItChanged)
+{
+	setPoints({{60, 60}, {120, 70}, {90, 120}});
+	refit();
+	glClear(GL_COLOR_BUFFER_BIT);
+	drawScene(false);
+	presentFrame();
+	GlPicture before = readBackBuffer(W, H);
+	glDrawBuffer(GL_FRONT);
+	glClearColor(1, 0, 0, 1);
+	glClear(GL_COLOR_BUFFER_BIT);
+	glDrawBuffer(GL_BACK);
+	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
+
+	mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 120, H - 70);
+	ASSERT_EQ(selectedPoint, 1);
+	motion(130, H - 80);
+	GlPicture back = readBackBuffer(W, H), front = readFrontBuffer(W, H);
+	int changed = 0, shown = 0, red = 0;
+	for (size_t i = 0; i + 2 < back.size(); i += 3) {
+		bool differs = back[i] != before[i] || back[i + 1] != before[i + 1] ||
+		               back[i + 2] != before[i + 2];
+		bool same = front[i] == back[i] && front[i + 1] == back[i + 1] &&
+		            front[i + 2] == back[i + 2];
+		changed += differs;
+		shown += differs && same;
+		red += front[i] == 255 && front[i + 1] == 0 && front[i + 2] == 0;
+	}
+	EXPECT_GT(changed, 100) << "the step changed too little to show anything";
+	EXPECT_EQ(shown, changed) << "changed pixels left unshown";
+	/* The scene reaches about (160, 160) at most: the rest of the window,
+	 * more than three quarters of it, keeps the red. */
+	EXPECT_GT(red, W * H * 3 / 4);
+	/* A corner far from the scene is red, the scene's first marker is not. */
+	EXPECT_EQ(front[((H - 1) * W + (W - 1)) * 3], 255);
+	EXPECT_NE(front[(60 * W + 60) * 3], 255);
+}
+
 /* ---- the edit cycle through the callbacks ---------------------------------- */
 
 /* A fixed pseudo-random sequence, the same on every machine. */
@@ -309,6 +352,9 @@ static int windowRow(double sceneY)
  * it. */
 TEST_F(EditScene, ManyEditsLeaveExactlyTheFullRedraw)
 {
+	/* The first frame, shown whole as display shows it: each edit then
+	 * presents only the part it changed. */
+	presentFrame();
 	seed = 12345;
 	const GlPicture bare = uniformPicture(W, H, backgroundColor);
 	int circles = 0, huge = 0;
@@ -428,4 +474,121 @@ TEST_F(EditScene, EditsNeverClearNorAskForARedisplay)
 		glutMainLoopEvent();
 	EXPECT_EQ(displayCalls, 1);
 	glutDisplayFunc([] {});
+}
+
+/* ---- the start values ---------------------------------------------------- */
+
+namespace {
+
+/* Every scene global, as one value. */
+struct SceneGlobals {
+	int windowWidth, windowHeight, selectedPoint;
+	Color backgroundColor, pointColor;
+	bool viewportValid, verbose, fitted;
+	double center[2], radius;
+	std::vector<Point> points;
+	int pointCount;
+	short modifiers;
+	PixelRect drawnClip;
+};
+
+SceneGlobals sceneGlobals()
+{
+	return {windowWidth,
+	        windowHeight,
+	        selectedPoint,
+	        backgroundColor,
+	        pointColor,
+	        viewportValid,
+	        verbose,
+	        fitted,
+	        {center[0], center[1]},
+	        radius,
+	        std::vector<Point>(points, points + MAX_POINTS),
+	        pointCount,
+	        modifiers,
+	        drawnClip};
+}
+
+/* The globals as the process began: taken during static initialisation,
+ * before any case ran (their own initialisers are constants, which come
+ * before every dynamic one). */
+const SceneGlobals AT_START = sceneGlobals();
+
+void expectSame(const SceneGlobals &a, const SceneGlobals &b)
+{
+	EXPECT_EQ(a.windowWidth, b.windowWidth);
+	EXPECT_EQ(a.windowHeight, b.windowHeight);
+	EXPECT_EQ(a.selectedPoint, b.selectedPoint);
+	const Color *colors[][2] = {{&a.backgroundColor, &b.backgroundColor},
+	                            {&a.pointColor, &b.pointColor}};
+	for (const auto &c : colors) {
+		EXPECT_EQ(c[0]->r, c[1]->r);
+		EXPECT_EQ(c[0]->g, c[1]->g);
+		EXPECT_EQ(c[0]->b, c[1]->b);
+		EXPECT_EQ(c[0]->a, c[1]->a);
+	}
+	EXPECT_EQ(a.viewportValid, b.viewportValid);
+	EXPECT_EQ(a.verbose, b.verbose);
+	EXPECT_EQ(a.fitted, b.fitted);
+	EXPECT_EQ(a.center[0], b.center[0]);
+	EXPECT_EQ(a.center[1], b.center[1]);
+	EXPECT_EQ(a.radius, b.radius);
+	int differ = 0;
+	for (size_t i = 0; i < a.points.size(); i++)
+		differ += a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y;
+	EXPECT_EQ(differ, 0) << "points[] records differ";
+	EXPECT_EQ(a.pointCount, b.pointCount);
+	EXPECT_EQ(a.modifiers, b.modifiers);
+	EXPECT_EQ(a.drawnClip.left, b.drawnClip.left);
+	EXPECT_EQ(a.drawnClip.bottom, b.drawnClip.bottom);
+	EXPECT_EQ(a.drawnClip.right, b.drawnClip.right);
+	EXPECT_EQ(a.drawnClip.top, b.drawnClip.top);
+}
+
+} // namespace
+
+/* The process starts as edit.h says: the initial size, no points, no pick,
+ * no fit yet ((0, 0) and 0), the clip of the initial size. */
+TEST(EditStart, TheSceneStartsAsDocumented)
+{
+	EXPECT_EQ(AT_START.windowWidth, INITIAL_WIDTH);
+	EXPECT_EQ(AT_START.windowHeight, INITIAL_HEIGHT);
+	EXPECT_EQ(AT_START.selectedPoint, -1);
+	EXPECT_EQ(AT_START.pointCount, 0);
+	EXPECT_FALSE(AT_START.fitted);
+	EXPECT_EQ(AT_START.center[0], 0);
+	EXPECT_EQ(AT_START.center[1], 0);
+	EXPECT_EQ(AT_START.radius, 0);
+	EXPECT_TRUE(AT_START.viewportValid);
+	EXPECT_TRUE(AT_START.verbose);
+	EXPECT_EQ(AT_START.modifiers, 0);
+	EXPECT_EQ(AT_START.drawnClip.left, -1);
+	EXPECT_EQ(AT_START.drawnClip.bottom, -1);
+	EXPECT_EQ(AT_START.drawnClip.right, INITIAL_WIDTH);
+	EXPECT_EQ(AT_START.drawnClip.top, INITIAL_HEIGHT);
+}
+
+/* resetScene gives back every global's start value, whatever a case left:
+ * each one changed here first. */
+TEST(EditStart, ResetSceneGivesBackEveryStartValue)
+{
+	windowWidth = 17;
+	windowHeight = 23;
+	selectedPoint = 4;
+	backgroundColor = {0.5f, 0.25f, 0.125f, 0.75f};
+	pointColor = {0.75f, 0.5f, 0.25f, 1.0f};
+	viewportValid = false;
+	verbose = false;
+	fitted = true;
+	center[0] = 3;
+	center[1] = -9;
+	radius = 12;
+	for (int i = 0; i < MAX_POINTS; i++)
+		points[i] = {static_cast<double>(i), 7};
+	pointCount = 6;
+	modifiers = 5;
+	drawnClip = {-1, -1, 16, 22};
+	resetScene();
+	expectSame(sceneGlobals(), AT_START);
 }
