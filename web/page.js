@@ -368,6 +368,7 @@
 		case CIRCLE_KEPT_LINE: return text + 'The points lie on one line; the last circle stays: ' + fit;
 		case CIRCLE_NONE_LINE: return text + 'No circle yet: the points lie on one line.';
 		case CIRCLE_KEPT_FEW: return text + 'No circle: it takes three points.';
+		case CIRCLE_NONE:
 		default: return text + 'No circle yet: it takes three points.';
 		}
 	}
@@ -483,10 +484,10 @@
 		settleAction = null;
 		if (!live)
 			return;
-		var now = snapshot();
-		var before = settled || now;
-		settled = now;
-		var what = happened(before, now, action);
+		var after = snapshot();
+		var before = settled || after;
+		settled = after;
+		var what = happened(before, after, action);
 		deletedIndex = null;
 		if (what || action)
 			say(what + text, !!action);
