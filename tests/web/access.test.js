@@ -378,6 +378,7 @@ describe(CONFIG, () => {
 	 * are the server's; a file is opened as one (Chromium refuses it the
 	 * code; Firefox runs it). */
 	const STRICT = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+	const FROM_FILE = /^Could not load the program's code, orbelanza\.wasm: a page opened from a file may not load it\. Serve this folder with a web server/;
 	const CAUSES = [
 		{ name: 'WebGL switched off', launch: { chromium: { args: ['--disable-webgl'] }, firefox: { prefs: { 'webgl.disabled': true } } },
 			text: /^This browser gives the page no WebGL: it is switched off, or not supported here, .*Switch WebGL .* on in the browser's settings/ },
@@ -386,7 +387,7 @@ describe(CONFIG, () => {
 		{ name: 'Trusted Types without the page\'s policy', headers: { 'Content-Security-Policy': `${STRICT}; require-trusted-types-for 'script'; trusted-types other` },
 			text: /^The site's Content-Security-Policy asks for Trusted Types but does not allow the page's own policy, "orbelanza"\. .* must add orbelanza to the policy's trusted-types/ },
 		{ name: 'a page opened from a file', file: true,
-			text: { chromium: /^Could not load the program's code, orbelanza\.wasm: a page opened from a file may not load it\. Serve this folder with a web server/, firefox: null } },
+			text: { chromium: FROM_FILE, firefox: null } },
 	];
 	for (const cause of CAUSES) {
 		test(`${cause.name}: the status says so, and what to do`, async (t) => {
@@ -400,7 +401,13 @@ describe(CONFIG, () => {
 				const url = cause.file ? `file://${path.resolve(SITE)}/index.html` : (server || browser.server).url;
 				const p = await h.open(session, url);
 				const st = await h.status(p);
-				const want = cause.text instanceof RegExp ? cause.text : cause.text[engineName];
+				/* an engine not known to refuse a file or to run from one
+				 * does one or the other, and says which */
+				let want = cause.text instanceof RegExp ? cause.text : cause.text[engineName];
+				if (want === undefined) {
+					want = st.state === 'running' ? null : FROM_FILE;
+					t.diagnostic(`${engineName} from a file: ${st.state}`);
+				}
 				if (want === null) {
 					assert.equal(st.state, 'running', `${engineName} runs the page from a file: ${st.text}`);
 				} else {
