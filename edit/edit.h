@@ -215,10 +215,13 @@ enum {
  * deterministic, so a failure there is the one that kept the last circle);
  * and the last successful fit's centre and radius in scene pixels (x from
  * the left, y up from the bottom), which mean a circle only in the FITTED
- * and KEPT_LINE cases. */
+ * and KEPT_LINE cases.  A point's coordinates by its index, in scene
+ * pixels; 0 for an index with no point. */
 extern "C" {
 int sceneReadoutPointCount();
 int sceneReadoutPicked();
+double sceneReadoutPointX(int index);
+double sceneReadoutPointY(int index);
 int sceneReadoutCircle();
 double sceneReadoutCenterX();
 double sceneReadoutCenterY();

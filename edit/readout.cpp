@@ -20,6 +20,18 @@ int sceneReadoutPicked()
 	return selectedPoint >= 0 && selectedPoint < pointCount ? selectedPoint : -1;
 }
 
+/* The page's keyboard route presses on the picked point to drag it, and
+ * says where a point is: it reads them here. */
+double sceneReadoutPointX(int index)
+{
+	return index >= 0 && index < pointCount ? points[index].x : 0.0;
+}
+
+double sceneReadoutPointY(int index)
+{
+	return index >= 0 && index < pointCount ? points[index].y : 0.0;
+}
+
 int sceneReadoutCircle()
 {
 	if (pointCount <= 2)

@@ -31,7 +31,8 @@
  * The functions, and who differs:
  *
  *   prepareProcess    POSIX: descriptors, SIGPIPE, X's lost-connection
- *                     handler; Windows: DISPLAY; web: nothing
+ *                     handler; Windows: DISPLAY; web: the page's way to
+ *                     the mouse callback (its keyboard form)
  *   decorateWindow    X11: class hint and icon (before the map), the key
  *                     events' watch; web: the canvas's pointer and key
  *                     listeners; macOS, Windows: nothing

@@ -20,6 +20,8 @@
  *     gluGetString;
  *   - the console lines: descriptor 1 is the page's output
  *     (lines_posix.cpp);
+ *   - the page's keyboard form's way to the mouse callback
+ *     (offerPointerGesture, here);
  *   - the title: glutCreateWindow ignores it there, as the page has no
  *     window of its own; the page (web/index.html) shows it as its title.
  *
@@ -55,9 +57,15 @@
  *       the key of that character for the keyboard callback (127 DEL,
  *       27 ESC), for the page's buttons; there from the window's creation
  *       until the program ends
+ *   pointerGesture([[x, y], ...]) -> bool
+ *       the left button pressed at the first window position, moved
+ *       through the others, released at the last, for the page's keyboard
+ *       form (offerPointerGesture, here); false, doing nothing, while the
+ *       real pointer holds a button, before the window and after the end
  * and exports the scene's readout (edit.h): _sceneReadoutPointCount,
- * _sceneReadoutPicked, _sceneReadoutCircle, _sceneReadoutCenterX,
- * _sceneReadoutCenterY, _sceneReadoutRadius (web/CMakeLists.txt).
+ * _sceneReadoutPicked, _sceneReadoutPointX, _sceneReadoutPointY,
+ * _sceneReadoutCircle, _sceneReadoutCenterX, _sceneReadoutCenterY,
+ * _sceneReadoutRadius (web/CMakeLists.txt).
  * Emscripten sets Module.ctx, the WebGL context, which the page reads to
  * know whether it has one.
  */
@@ -125,10 +133,63 @@ EM_JS(int, frameLimitWidth, (), { return webFrameLimit()[0]; });
 EM_JS(int, frameLimitHeight, (), { return webFrameLimit()[1]; });
 // clang-format on
 
+/* ---- the page's way to the mouse callback -------------------------------- */
+
+/* Module.pointerGesture(positions): the left button pressed at the first of
+ * positions ([[x, y], ...], window pixels from the top-left corner, y down,
+ * as GLUT hands them to the mouse callback), the motion callback at each
+ * later one that differs from the one before (a move within a pixel tells
+ * nothing), and the button released at the last; with no modifier held.
+ * The page's keyboard form gives a person with no pointer what a mouse
+ * does through it: the program's own callbacks, so the same rules (a press
+ * within 5 pixels of a point picks it) and the same output lines follow.
+ * All of it happens within the one call, so no other input comes between.
+ * It answers false and does nothing while a button of the real pointer is
+ * down (that press has the mouse callback), before GLUT has a mouse
+ * callback, and after the program's end; true once done.  The program's
+ * forced exit (it ends the runtime by throwing ExitStatus) is the program
+ * ending, not an error; anything else thrown goes on up.  (JavaScript:
+ * clang-format would break it apart.) */
+// clang-format off
+EM_JS(void, offerPointerGesture, (), {
+	Module['pointerGesture'] = function(positions) {
+		if (ABORT || runtimeExited || !GLUT.mouseFunc || GLUT.buttons || !positions.length)
+			return false;
+		function call(func, args) {
+			try {
+				getWasmTableEntry(func).apply(null, args);
+			} catch (e) {
+				if (!(e instanceof ExitStatus)) throw e;
+			}
+		}
+		var last = positions[0];
+		GLUT.modifiers = 0;
+		GLUT.buttons = 1;
+		try {
+			call(GLUT.mouseFunc, [0, 0, last[0], last[1]]);
+			for (var i = 1; i < positions.length; i++) {
+				var p = positions[i];
+				if (p[0] === last[0] && p[1] === last[1]) continue;
+				last = p;
+				if (GLUT.motionFunc && !ABORT) call(GLUT.motionFunc, [p[0], p[1]]);
+			}
+		} finally {
+			GLUT.buttons = 0;
+			if (GLUT.mouseFunc && !ABORT) call(GLUT.mouseFunc, [0, 1, last[0], last[1]]);
+		}
+		return true;
+	};
+});
+// clang-format on
+
 /* A page has no descriptors to open, no signals and no window-system
  * connection to lose; Emscripten routes standard output and error to the
- * page. */
-void prepareProcess() {}
+ * page.  What the page's keyboard form needs is offered before GLUT
+ * starts (offerPointerGesture). */
+void prepareProcess()
+{
+	offerPointerGesture();
+}
 
 /* The page is the window: its <title> and (the lack of) an icon are the
  * page's own (web/index.html), so nothing is told at run time.  The

@@ -643,3 +643,32 @@ TEST_F(EditInput, OtherKeysDoNothing)
 	std::string where;
 	EXPECT_EQ(differences(readBackBuffer(W, H), picture, W, 0, &where), 0) << where;
 }
+
+/* ---- the readout ------------------------------------------------------ */
+
+/* A point's coordinates as the page's readout reads them: each index where
+ * the point is, after a drag past the window's edge too; an index with no
+ * point reads 0, also where the array still holds a record (one past the
+ * last after a deletion). */
+TEST_F(EditInput, ReadoutGivesEachPointWhereItIsAndNothingPastTheList)
+{
+	addFive();
+	press(250, 200);
+	dragTo(-30, 400);
+	release();
+	std::vector<Point> want = FIVE;
+	want[2] = {-30, 400};
+	EXPECT_EQ(sceneReadoutPicked(), 2);
+	EXPECT_EQ(del(), "Borrado el punto 2\n");
+	want.erase(want.begin() + 2);
+	ASSERT_EQ(sceneReadoutPointCount(), 4);
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(sceneReadoutPointX(i), want[static_cast<size_t>(i)].x) << "point " << i;
+		EXPECT_EQ(sceneReadoutPointY(i), want[static_cast<size_t>(i)].y) << "point " << i;
+	}
+	ASSERT_NE(points[4].x, 0.0) << "the deleted record's copy is still in the array";
+	for (int i : {-1, 4, 5, int(MAX_POINTS), -int(MAX_POINTS)}) {
+		EXPECT_EQ(sceneReadoutPointX(i), 0.0) << "index " << i;
+		EXPECT_EQ(sceneReadoutPointY(i), 0.0) << "index " << i;
+	}
+}

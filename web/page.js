@@ -1,10 +1,12 @@
 /*
  * The page's script (web/index.html): the page's state, the frame and the
- * canvas's size, the two buttons, the readout of the scene, the program's
- * output, and what the page says when something fails.  A file of its
- * own, so that a strict policy (script-src 'self') lets it run; it runs
- * before orbelanza.js, which the page loads next, and sets up the Module
- * object that one reads.
+ * canvas's size, the keyboard form and the buttons, the readout of the
+ * scene and what is announced of it, the program's output, and what the
+ * page says when something fails.  A file of its own, so that a strict
+ * policy (script-src 'self') lets it run; it runs before orbelanza.js,
+ * which the page loads next (through a Trusted Types policy of its own
+ * where the browser has them), and sets up the Module object that one
+ * reads.
  *
  * Emscripten's globals share the page's script scope: everything here is
  * inside one function, and the only global it makes is Module.
@@ -16,9 +18,21 @@
 	var stageEl = document.getElementById('stage');
 	var statusEl = document.getElementById('status');
 	var readoutEl = document.getElementById('readout');
+	var announceEl = document.getElementById('announce');
 	var outputEl = document.getElementById('output');
+	var placeForm = document.getElementById('place');
+	var placeX = document.getElementById('place-x');
+	var placeY = document.getElementById('place-y');
+	var pressButton = document.getElementById('press-here');
+	var moveButton = document.getElementById('move-picked');
 	var deleteButton = document.getElementById('delete-point');
 	var endButton = document.getElementById('end');
+	var endQuestion = document.getElementById('end-question');
+	var endKeep = document.getElementById('end-keep');
+	var endConfirm = document.getElementById('end-confirm');
+	var startAgain = document.getElementById('start-again');
+	/* what the program takes input through while it runs */
+	var controls = [placeX, placeY, pressButton, moveButton, deleteButton, endButton];
 
 	/* ---- the page's state ------------------------------------------------ */
 
@@ -26,18 +40,39 @@
 	 * on and redraws once it is back) | ended | failed.  Written only by
 	 * setState, which mirrors it in #status's data-state. */
 	var pageState = 'loading';
-	var runningText = 'Running. Click or tap into the frame to add points; ESC or "End" ends the program.';
-	var NO_WEBGL = 'This browser gives the page no WebGL (it is switched off or not supported), ' +
-	               'and the program draws only through WebGL. Try another browser, or switch ' +
-	               'WebGL or hardware acceleration on.';
+	var runningText = 'Running. Click or tap into the frame to add points, or use the form beside it; ' +
+	                  'ESC or "End" ends the program.';
+	/* What the page says of each cause it cannot run for, and what to do. */
+	var NO_WEBGL = 'This browser gives the page no WebGL: it is switched off, or not supported here, ' +
+	               'and the program draws only through WebGL. Switch WebGL (or hardware ' +
+	               'acceleration) on in the browser\'s settings and reload the page, or open it in ' +
+	               'another browser.';
+	var NO_WASM = 'The site\'s Content-Security-Policy does not let this page run WebAssembly, and ' +
+	              'the program is WebAssembly. Whoever runs the site must add \'wasm-unsafe-eval\' ' +
+	              'to the policy\'s script-src (the site\'s own policy has it); then reload the page.';
+	var NO_TRUSTED_TYPES = 'The site\'s Content-Security-Policy asks for Trusted Types but does not ' +
+	                       'allow the page\'s own policy, "orbelanza". Whoever runs the site must add ' +
+	                       'orbelanza to the policy\'s trusted-types (the site\'s own policy has it); ' +
+	                       'then reload the page.';
 
+	function running() {
+		return pageState === 'running' || pageState === 'lost';
+	}
 	function setState(state, text) {
+		var hadFocus = document.getElementById('commands').contains(document.activeElement);
 		pageState = state;
 		statusEl.dataset.state = state;
 		statusEl.textContent = text;
-		var takesInput = state === 'running' || state === 'lost';
-		deleteButton.disabled = !takesInput;
-		endButton.disabled = !takesInput;
+		controls.forEach(function (control) {
+			control.disabled = !running();
+		});
+		if (!running())
+			askEnd(false);
+		endButton.hidden = state === 'ended';
+		startAgain.hidden = state !== 'ended';
+		/* The control in use went with the end: the way on is Start again. */
+		if (state === 'ended' && hadFocus)
+			startAgain.focus();
 		scheduleReadout();
 	}
 	function fail(text) {
@@ -45,15 +80,12 @@
 			return;
 		setState('failed', text);
 	}
-	function running() {
-		return pageState === 'running' || pageState === 'lost';
-	}
 
 	/* The program draws only through WebGL.  No probe context is made to
 	 * find out (each costs the browser's GPU process synchronous round
 	 * trips at start-up): a browser without WebGL has no such interface,
-	 * and one that has it but gives no context leaves the program without
-	 * Module.ctx (checked once it has started). */
+	 * and one that has it but gives no context (switched off) leaves the
+	 * program without Module.ctx, which the failures below look at. */
 	if (!window.WebGLRenderingContext) {
 		fail(NO_WEBGL);
 		return;
@@ -225,21 +257,124 @@
 	/* What is above and left of the frame may move it (a wrapped line). */
 	window.addEventListener('resize', alignFrame);
 
-	/* ---- the buttons ------------------------------------------------------ */
+	/* ---- the keyboard form and the buttons ------------------------------- */
 
-	/* What a touch screen has no key for: "Delete point" is DEL, "End" is
-	 * ESC, handed to the program's keyboard callback (Module.pressKey), so
-	 * that the same rules and the same output lines follow. */
-	function pressKey(code) {
+	/* Everything the mouse and the keys do, for a person who uses neither a
+	 * pointer nor the canvas's keys: each goes through the program's own
+	 * callbacks, so that the same rules and the same output lines follow.
+	 * The form's press is the left button pressed and released at the
+	 * coordinates typed (it adds a point, or picks the one within 5
+	 * pixels); its move is a drag of the picked point from where it is to
+	 * them (platform/web_input.js's pointer and platform/web.cpp's
+	 * Module.pointerGesture); "Delete point" is DEL and End's confirmation
+	 * is ESC, handed to the keyboard callback (Module.pressKey) with no
+	 * modifier held.  The form counts in scene pixels, y up from the
+	 * bottom, as the program stores its points; GLUT's window rows count
+	 * down from the top, row = height - y. */
+	function pressKey(code, action) {
 		if (!running() || !Module.pressKey)
 			return;
 		Module.pressKey(code);
-		scheduleReadout();
+		settle(action);
 	}
-	deleteButton.addEventListener('click', function () { pressKey(127); });
-	endButton.addEventListener('click', function () { pressKey(27); });
+	deleteButton.addEventListener('click', function () { pressKey(127, 'delete'); });
 
-	/* ---- the readout ------------------------------------------------------ */
+	/* The value of a coordinate field, a whole number from low to high, or
+	 * null: then the field is marked and focused, and the reason said. */
+	function coordinate(field, name, low, high) {
+		var text = field.value.trim();
+		var value = /^-?[0-9]+$/.test(text) ? Number(text) : NaN;
+		if (value >= low && value <= high) {
+			field.removeAttribute('aria-invalid');
+			return value;
+		}
+		field.setAttribute('aria-invalid', 'true');
+		field.focus();
+		say(name + ' must be a whole number from ' + low + ' to ' + high + '.', true);
+		return null;
+	}
+	/* The typed place as a window position, [column, row], or null. */
+	function typedPlace() {
+		var x = coordinate(placeX, 'x', 0, scene.width - 1);
+		if (x === null)
+			return null;
+		var y = coordinate(placeY, 'y', 1, scene.height);
+		return y === null ? null : [x, scene.height - y];
+	}
+	[placeX, placeY].forEach(function (field) {
+		field.addEventListener('input', function () { field.removeAttribute('aria-invalid'); });
+	});
+	/* The fields' bounds follow the scene's size: every pixel of the
+	 * window, as a click reaches them. */
+	function boundPlace() {
+		placeX.min = 0;
+		placeX.max = scene.width - 1;
+		placeY.min = 1;
+		placeY.max = scene.height;
+	}
+	boundPlace();
+
+	function gesture(positions, action) {
+		if (!running() || !Module.pointerGesture)
+			return;
+		if (!Module.pointerGesture(positions)) {
+			say('The mouse\'s button is down on the canvas: let it go first.', true);
+			return;
+		}
+		settle(action);
+	}
+	placeForm.addEventListener('submit', function (event) {
+		event.preventDefault();
+		var at = typedPlace();
+		if (at)
+			gesture([at], 'press');
+	});
+	moveButton.addEventListener('click', function () {
+		if (!running() || !Module._sceneReadoutPicked)
+			return;
+		var picked = Module._sceneReadoutPicked();
+		if (picked < 0) {
+			say('No point is picked: type its coordinates, or near them, and press "Add or pick here" first.', true);
+			return;
+		}
+		var to = typedPlace();
+		if (!to)
+			return;
+		/* from the picked point itself: the press picks it again (the
+		 * first point within 5 pixels, as for the mouse) */
+		var from = [Module._sceneReadoutPointX(picked), scene.height - Module._sceneReadoutPointY(picked)];
+		gesture([from, to], 'move');
+	});
+
+	/* End asks first: an accidental press would lose every point, and only
+	 * a reload starts the program again.  The question takes End's place
+	 * (a second tap there lands on its text), with the focus on Keep
+	 * working; ESC there, or Keep working, goes back.  ESC on the canvas
+	 * ends at once, as on the desktop. */
+	function askEnd(open) {
+		var inside = endQuestion.contains(document.activeElement);
+		endQuestion.hidden = !open;
+		endButton.hidden = open || pageState === 'ended';
+		if (open)
+			endKeep.focus();
+		else if (inside && !endButton.hidden)
+			endButton.focus();
+	}
+	endButton.addEventListener('click', function () {
+		if (running())
+			askEnd(true);
+	});
+	endKeep.addEventListener('click', function () { askEnd(false); });
+	endQuestion.addEventListener('keydown', function (event) {
+		if (event.key === 'Escape') {
+			event.preventDefault();
+			askEnd(false);
+		}
+	});
+	endConfirm.addEventListener('click', function () { pressKey(27, null); });
+	startAgain.addEventListener('click', function () { location.reload(); });
+
+	/* ---- the readout, and what is announced -------------------------------- */
 
 	/* sceneReadoutCircle's cases (edit/edit.h). */
 	var CIRCLE_NONE = 0, CIRCLE_FITTED = 1, CIRCLE_NONE_LINE = 2, CIRCLE_KEPT_LINE = 3, CIRCLE_KEPT_FEW = 4;
@@ -262,29 +397,155 @@
 		case CIRCLE_KEPT_LINE: return text + 'The points lie on one line; the last circle stays: ' + fit;
 		case CIRCLE_NONE_LINE: return text + 'No circle yet: the points lie on one line.';
 		case CIRCLE_KEPT_FEW: return text + 'No circle: it takes three points.';
+		case CIRCLE_NONE:
 		default: return text + 'No circle yet: it takes three points.';
 		}
 	}
-	var readoutQueued = false;
-	function updateReadout() {
-		readoutQueued = false;
-		var text = running() && Module._sceneReadoutPointCount ? readoutText() : '';
-		if (readoutEl.textContent !== text)
-			readoutEl.textContent = text;
+
+	/* What the announcements compare: the pick and where every point is
+	 * (a settle is rare: a click, a release, a key). */
+	function snapshot() {
+		var n = Module._sceneReadoutPointCount();
+		var at = [];
+		for (var i = 0; i < n; i++)
+			at.push('(' + Module._sceneReadoutPointX(i) + ', ' + Module._sceneReadoutPointY(i) + ')');
+		return { count: n, picked: Module._sceneReadoutPicked(), at: at };
 	}
+	/* The index the last deletion line named ("Borrado el punto N"). */
+	var deletedIndex = null;
+	/* What changed from one settled scene to the next, in words; action is
+	 * what the page's own controls did ('press', 'move', 'delete'), to say
+	 * so when it changed nothing. */
+	function happened(before, now, action) {
+		var d = now.count - before.count;
+		var picked = now.picked;
+		if (d === 1)
+			return 'Point ' + (now.count - 1) + ' added at ' + now.at[now.count - 1] + '. ';
+		if (d === -1)
+			return (deletedIndex !== null ? 'Point ' + deletedIndex : 'A point') + ' deleted. ';
+		if (d > 1)
+			return d + ' points added. ';
+		if (d < -1)
+			return -d + ' points deleted. ';
+		if (picked >= 0 && now.at[picked] !== before.at[picked])
+			return 'Point ' + picked + ' moved to ' + now.at[picked] + '. ';
+		if (picked >= 0 && (picked !== before.picked || action))
+			return 'Point ' + picked + ' picked, at ' + now.at[picked] + '. ';
+		if (action === 'press')
+			return 'No point added: the scene holds ' + now.count + ' points, the most it takes. ';
+		if (action === 'delete')
+			return 'No point to delete. ';
+		if (action === 'move')
+			return 'The point stays where it was. ';
+		return '';
+	}
+
+	/* The live region (#announce) says the scene once it has settled: after
+	 * a click, a drag's release, a key, or one of the page's controls; never
+	 * at each step of a drag or of a resize.  The visible readout follows
+	 * every frame.  say(text, always): always says it again if it is what
+	 * the region holds already (emptied first, and filled the frame after,
+	 * so that a screen reader hears a change). */
+	var said = '';
+	function say(text, always) {
+		if (text === said && !always)
+			return;
+		said = text;
+		if (announceEl.textContent === text) {
+			announceEl.textContent = '';
+			requestAnimationFrame(function () {
+				if (said === text)
+					announceEl.textContent = text;
+			});
+			return;
+		}
+		announceEl.textContent = text;
+	}
+
+	var frameQueued = false, settleQueued = false, settleAction = null;
+	var settled = null, shown = '';
+	/* While a button is held (a drag), the readout is made and written at
+	 * most every READOUT_DRAG_MS: each new text costs its layout, style and
+	 * paint, about half a millisecond in Chromium, which at every frame of
+	 * a drag would be most of what the page adds to it; five a second still
+	 * follow the point, and the release writes the last at once. */
+	var READOUT_DRAG_MS = 200;
+	var shownAt = -Infinity, held = false, laterQueued = false;
 	/* After the input that may have changed the scene, once a frame: the
 	 * listeners below come before the program's, so the readout waits for
 	 * the next frame. */
 	function scheduleReadout() {
-		if (readoutQueued)
+		if (frameQueued)
 			return;
-		readoutQueued = true;
-		requestAnimationFrame(updateReadout);
+		frameQueued = true;
+		requestAnimationFrame(onFrame);
+	}
+	/* The scene may have settled: announce it at the next frame. */
+	function settle(action) {
+		settleQueued = true;
+		settleAction = settleAction || action || null;
+		scheduleReadout();
+	}
+	function onFrame() {
+		frameQueued = false;
+		var live = running() && !!Module._sceneReadoutPointCount;
+		var now = performance.now();
+		if (held && !settleQueued && now - shownAt < READOUT_DRAG_MS) {
+			if (!laterQueued) {
+				laterQueued = true;
+				setTimeout(function () {
+					laterQueued = false;
+					scheduleReadout();
+				}, READOUT_DRAG_MS - (now - shownAt));
+			}
+			return;
+		}
+		var text = live ? readoutText() : '';
+		if (text !== shown) {
+			readoutEl.textContent = text;
+			shown = text;
+			shownAt = now;
+		}
+		if (!settleQueued)
+			return;
+		var action = settleAction;
+		settleQueued = false;
+		settleAction = null;
+		if (!live)
+			return;
+		var after = snapshot();
+		var before = settled || after;
+		settled = after;
+		var what = happened(before, after, action);
+		deletedIndex = null;
+		if (what || action)
+			say(what + text, !!action);
 	}
 	['pointerdown', 'pointerup', 'pointermove', 'mousedown', 'mouseup', 'mousemove',
 	 'touchend', 'keydown', 'keyup', 'blur'].forEach(function (type) {
 		window.addEventListener(type, scheduleReadout, { capture: true, passive: true });
 	});
+	/* Where a gesture or a key is over: every button up, a key let go (DEL
+	 * held down repeats, and is said once let go), a release the page did
+	 * not see (platform/web_input.js's lost releases). */
+	['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (type) {
+		window.addEventListener(type, function (event) {
+			held = !!event.buttons && type === 'pointerup';
+			if (!held)
+				settle(null);
+		}, { capture: true, passive: true });
+	});
+	window.addEventListener('pointerdown', function (event) {
+		held = !!event.buttons;
+	}, { capture: true, passive: true });
+	['keyup', 'blur'].forEach(function (type) {
+		window.addEventListener(type, function (event) {
+			if (type === 'blur' && event.target === window)
+				held = false;
+			settle(null);
+		}, { capture: true, passive: true });
+	});
+	document.addEventListener('visibilitychange', function () { settle(null); });
 
 	/* ---- standard output -------------------------------------------------- */
 
@@ -292,8 +553,11 @@
 	 * each batch is added once the callback that printed it is done, into
 	 * blocks of at most LINES_PER_BLOCK lines, and #output scrolls once.
 	 * A new line then costs the layout of its own block, never of every
-	 * line before it, at 10 lines or 10,000. */
+	 * line before it, at 10 lines or 10,000.  #output is no live region: a
+	 * screen reader would read the start-up report and each resize's
+	 * reshape line out one by one; #announce says what the user did. */
 	var LINES_PER_BLOCK = 64;
+	var DELETION = /^Borrado el punto ([0-9]+)$/;
 	var pending = [];
 	var block = null, blockText = null, blockLines = 0;
 	function flushOutput() {
@@ -318,6 +582,9 @@
 		if (pending.length === 0)
 			queueMicrotask(flushOutput);
 		pending.push(line);
+		var deletion = DELETION.exec(line);
+		if (deletion)
+			deletedIndex = Number(deletion[1]);
 		console.log(line);
 	}
 
@@ -325,7 +592,8 @@
 
 	/* A lost context: the program asks for it back and, once the browser
 	 * restores it, sets its GL up again and redraws (platform/web.cpp).
-	 * The page says so meanwhile, and gives up after a while. */
+	 * The page says so meanwhile, and gives up after a while.  The program
+	 * runs on meanwhile: its controls stay usable. */
 	var lostTimer = null;
 	var LOST_PATIENCE_MS = 20000;
 	canvasEl.addEventListener('webglcontextlost', function () {
@@ -353,14 +621,44 @@
 		}, 0);
 	});
 
+	/* Whether the program's code is in (Module.onRuntimeInitialized): a
+	 * failure before is one of loading it, one after is the program's own,
+	 * or its GL's (no WebGL context: switched off). */
+	var codeIn = false;
+	/* The policy refused WebAssembly (no 'wasm-unsafe-eval'): the browser
+	 * reports the violation as well as the compile error. */
+	var wasmRefused = false;
+	document.addEventListener('securitypolicyviolation', function (event) {
+		if (/^(wasm-)?eval$/.test(event.blockedURI || '') && /^script-src/.test(event.effectiveDirective || event.violatedDirective || ''))
+			wasmRefused = true;
+	});
+
 	function failedToLoadCode(detail) {
 		if (location.protocol === 'file:')
 			fail('Could not load the program\'s code, orbelanza.wasm: a page opened from a ' +
 			     'file may not load it. Serve this folder with a web server (for example ' +
 			     '"python3 -m http.server" in it) and open the page from there.');
+		else if (wasmRefused || /Content.Security.Policy|\bCSP\b|unsafe-eval/i.test(detail))
+			fail(NO_WASM);
 		else
 			fail('Could not load the program\'s code, orbelanza.wasm (' + detail +
 			     '). Is it next to this page on the server?');
+	}
+	/* Something uncaught: while loading the code, the code did not load;
+	 * after, without a WebGL context, WebGL is off; else the program
+	 * failed, and says with what. */
+	function failed(what, detail) {
+		if (pageState !== 'loading' && !running())
+			return;
+		if (!codeIn)
+			failedToLoadCode(detail);
+		else if (!Module.ctx)
+			fail(NO_WEBGL);
+		else
+			fail('The program ' + what + ': ' + (detail || 'an unknown error') + '. Reload the page to start it again.');
+	}
+	function describe(reason) {
+		return String(reason && reason.message ? reason.name + ': ' + reason.message : reason);
 	}
 
 	/* Emscripten's forced exit ends the runtime by throwing ExitStatus out of
@@ -377,16 +675,16 @@
 			event.preventDefault();
 			return;
 		}
-		if (pageState === 'loading' || running())
-			fail(Module.ctx || pageState !== 'loading' ? 'The program failed: ' + (event.message || 'an unknown error') + '.'
-			                                            : NO_WEBGL);
+		failed('failed', event.error ? describe(event.error) : event.message);
 	});
-
-	/* Emscripten leaves a failed fetch of the code unhandled (a network
-	 * error): while loading, that is what it means. */
+	/* A failed fetch of the code, and whatever main throws (as it does
+	 * without a WebGL context), come as rejections Emscripten leaves
+	 * unhandled; and so does anything a promise of the program's rejects
+	 * with later. */
 	window.addEventListener('unhandledrejection', function (event) {
-		if (pageState === 'loading')
-			failedToLoadCode(String(event.reason && event.reason.message || event.reason));
+		if (event.reason && event.reason.name === 'ExitStatus')
+			return;
+		failed('failed', describe(event.reason));
 	});
 	/* The program's code, fetched once, by the page, as soon as it runs, and
 	 * handed to Emscripten (instantiateWasm, below): a preload and
@@ -410,6 +708,22 @@
 		return {}; /* the exports come through receive */
 	}
 
+	/* The canvas takes the focus once the program runs, as a new window
+	 * does, but only where that moves nothing the user has: never scrolled
+	 * to (a phone's landscape view would start past the heading, a slow
+	 * load would move where the user scrolled to), never while the page's
+	 * document does not have the focus (a page that embeds this one in a
+	 * frame keeps its own), and never from a control the user went to
+	 * meanwhile. */
+	function takeFocus() {
+		if (!document.hasFocus())
+			return;
+		var now = document.activeElement;
+		if (now && now !== document.body && now !== document.documentElement)
+			return;
+		canvasEl.focus({ preventScroll: true });
+	}
+
 	window.Module = {
 		canvas: canvasEl,
 		/* The program's callbacks run after main returns: the runtime must
@@ -427,7 +741,11 @@
 			layoutCanvas();
 			if (sizeChanged && pageState === 'loading')
 				sizeFrame();
+			boundPlace();
 			scheduleReadout();
+		},
+		onRuntimeInitialized: function () {
+			codeIn = true;
 		},
 		postRun: [function () {
 			if (pageState !== 'loading')
@@ -437,28 +755,41 @@
 				return;
 			}
 			setState('running', runningText);
-			canvasEl.focus();
+			settled = snapshot();
+			takeFocus();
 			followFrame(); /* a frame resized while loading */
 		}],
 		onExit: function (status) {
 			statusEl.dataset.exitStatus = String(status);
 			setState('ended', 'The program ended with status ' + status +
-			         '. Reload the page to start it again.');
+			         '. Reload the page, or press "Start again", to start it again.');
 		},
 		onAbort: function (what) {
-			var text = String(what || '');
-			if (/wasm/i.test(text) && /(fail|load|fetch)/i.test(text))
-				failedToLoadCode(text);
-			else if (!Module.ctx)
-				fail(NO_WEBGL);
-			else
-				fail('The program stopped: ' + (text || 'an unknown error') + '.');
+			failed('stopped', String(what || ''));
 		},
 	};
 
-	/* The program itself (index.html preloads it and its code). */
+	/* The program itself (index.html preloads it and its code), through the
+	 * page's own Trusted Types policy where the browser has them: a policy
+	 * with require-trusted-types-for 'script' takes no plain string as a
+	 * script's address.  It makes that one address only. */
+	var address = 'orbelanza.js';
+	if (window.trustedTypes && window.trustedTypes.createPolicy) {
+		try {
+			address = window.trustedTypes.createPolicy('orbelanza', {
+				createScriptURL: function (url) {
+					if (url !== 'orbelanza.js')
+						throw new TypeError('the page loads orbelanza.js only, not ' + url);
+					return url;
+				},
+			}).createScriptURL('orbelanza.js');
+		} catch (e) {
+			fail(NO_TRUSTED_TYPES);
+			return;
+		}
+	}
 	var script = document.createElement('script');
-	script.src = 'orbelanza.js';
+	script.src = address;
 	script.onerror = function () {
 		fail('Could not load the program, orbelanza.js. Is it next to this page on the server?');
 	};

@@ -198,8 +198,9 @@ describe(CONFIG, () => {
 
 	/* The page's buttons, each way a user presses one: by the mouse, and by
 	 * the keyboard on the focused button (Tab reaches them from the canvas,
-	 * Delete point first).  Delete point does what DEL does, End what ESC
-	 * does, through the keyboard callback with no key held. */
+	 * Delete point first).  Delete point does what DEL does; End asks
+	 * first, and then does what ESC does, through the keyboard callback
+	 * with no key held. */
 	const PRESSES = [
 		{ how: 'a click', press: (p, id) => h.clickElement(p, `#${id}`) },
 		{ how: 'Enter', press: (p) => h.key(p, 'Enter') },
@@ -251,6 +252,14 @@ describe(CONFIG, () => {
 				assert.equal(await h.focused(s.p), 'end', 'two Tabs from the canvas');
 			}
 			await press(s.p, 'end');
+			/* End asks first, with the focus on the way back; its
+			 * confirmation, pressed the same way, ends */
+			await h.settle(s.p);
+			assert.equal((await h.status(s.p)).state, 'running', 'after End alone');
+			assert.equal(await h.focused(s.p), 'end-keep', 'the focus once End asks');
+			if (how !== 'a click')
+				await h.key(s.p, 'Tab');
+			await press(s.p, 'end-confirm');
 			const st = await waitState(s, 'ended');
 			assert.equal(st.exitStatus, '0', `status: ${st.text}`);
 			assert.deepEqual(await h.evaluate(s.p, () => ['delete-point', 'end'].map((id) => document.getElementById(id).disabled)),

@@ -287,11 +287,15 @@ describe(CONFIG, () => {
 			const c = document.getElementById('canvas');
 			const o = document.getElementById('output');
 			const r = document.getElementById('readout');
-			return { canvas: [c.getAttribute('role'), c.getAttribute('aria-label')], output: [o.getAttribute('role'), o.getAttribute('aria-live')], readout: r.getAttribute('aria-live') };
+			const a = document.getElementById('announce');
+			return { canvas: [c.getAttribute('role'), c.getAttribute('aria-label')], output: [o.getAttribute('role'), o.getAttribute('aria-live')], readout: r.getAttribute('aria-live'), announce: a.getAttribute('aria-live') };
 		});
 		assert.ok(roles.canvas[0] && roles.canvas[1], `the canvas's role and name: ${roles.canvas}`);
-		assert.deepEqual(roles.output, ['log', 'polite'], 'the output\'s role');
-		assert.equal(roles.readout, 'polite', 'the readout is a live region');
+		/* the output is a log read when asked, not line by line; the
+		 * readout follows every step, and #announce says it once settled */
+		assert.deepEqual(roles.output, ['log', 'off'], 'the output\'s role');
+		assert.equal(roles.readout, null, 'the readout is no live region');
+		assert.equal(roles.announce, 'polite', 'the announcements are a live region');
 		const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 		await h.runScript(s.p, source);
 		const found = await h.evaluate(s.p, async () => {

@@ -67,7 +67,8 @@ async function page() {
 }
 
 /* Plays events on a fresh page, checking where check(i) says; then, for a
- * whole run, the End button ends the program as ESC does. */
+ * whole run, the End button and its confirmation end the program as ESC
+ * does. */
 async function run(events, check, { end }) {
 	const s = await page();
 	try {
@@ -78,6 +79,15 @@ async function run(events, check, { end }) {
 		if (!result.failure && end && endButton) {
 			const input = h.stream(s.p);
 			await input.move(endButton.x, endButton.y);
+			await input.down('left');
+			await input.up('left');
+			await input.flush();
+			/* End asks first; its confirmation ends the program. */
+			const confirm = await h.waitFor(() => h.evaluate(s.p, () => {
+				const r = document.getElementById('end-confirm').getBoundingClientRect();
+				return r.width > 0 ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
+			}), 5000, 'End to ask first');
+			await input.move(confirm.x, confirm.y);
 			await input.down('left');
 			await input.up('left');
 			await input.flush();

@@ -44,7 +44,11 @@
  *       engine lacks is skipped where that is decided, saying why
  * An engine may add calls of its own where its protocol alone can do
  * something (chromium's moveUnpressed, collectGarbage); the call's comment says
- * why, and capabilities names it.
+ * why, and capabilities names it.  Media features (forced-colors,
+ * prefers-color-scheme): capabilities.media is 'page' where the engine
+ * emulates them on a page (emulateMedia(page, { name: value })), 'launch'
+ * where its preferences give them at launch (mediaPrefs({ name: value }) ->
+ * prefs for launch's options, or null), absent where it has neither.
  */
 const path = require('node:path');
 const { before, after } = require('node:test');
@@ -83,9 +87,10 @@ const engineOf = (name) => require(path.join(__dirname, 'engines', `${name}.js`)
  * for a test file to decide, before any browser runs, which cases it has. */
 const capabilitiesOf = (name) => engineOf(CONFIGS[name].engine).capabilities;
 
-/* launch(name, { scale }) -> a session: { name, config, engine (the
- * adapter), browser }.  options.scale (a real device scale factor)
- * overrides the configuration's. */
+/* launch(name, { scale, args, prefs }) -> a session: { name, config,
+ * engine (the adapter), browser }.  options.scale (a real device scale
+ * factor) overrides the configuration's; options.args and options.prefs
+ * (an engine's launch arguments and preferences) come after its own. */
 async function launch(name, options = {}) {
 	const config = CONFIGS[name];
 	if (!config)
@@ -100,7 +105,8 @@ async function launch(name, options = {}) {
 	}
 	const engine = engineOf(config.engine);
 	const browser = await engine.launch({
-		display: config.display ? env.DISPLAY : null, env, args: config.args || [], prefs: config.prefs || {},
+		display: config.display ? env.DISPLAY : null, env,
+		args: [...(config.args || []), ...(options.args || [])], prefs: { ...config.prefs, ...options.prefs },
 		scale: options.scale || config.scale,
 	});
 	/* the real scale factor: what the 'device' pointers round to */

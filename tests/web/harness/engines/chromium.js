@@ -121,6 +121,13 @@ async function collectGarbage(page) {
 	await cdp.send('HeapProfiler.collectGarbage');
 }
 
+/* DevTools: media features emulated on the page ({ 'forced-colors':
+ * 'active', 'prefers-color-scheme': 'dark' }): BiDi emulates none. */
+async function emulateMedia(page, features) {
+	const cdp = page.orbelanzaCdp || (page.orbelanzaCdp = await page.createCDPSession());
+	await cdp.send('Emulation.setEmulatedMedia', { features: Object.entries(features).map(([name, value]) => ({ name, value })) });
+}
+
 module.exports = {
 	...bidi,
 	performActions,
@@ -128,7 +135,8 @@ module.exports = {
 	newPage,
 	moveUnpressed,
 	collectGarbage,
-	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, scaleEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true,
+	emulateMedia,
+	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, scaleEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true, media: 'page',
 		/* positions reach the page as given */
 		pointer: { mouse: 'exact', touch: 'exact', pen: 'exact' } },
 };

@@ -46,11 +46,32 @@ async function newPage(browser, { viewport, scale } = {}) {
 	return bidi.newBidiPage(browser, { viewport, scale });
 }
 
+/* Media features as the preferences that give them, for a launch (BiDi
+ * emulates none, and Firefox has no such emulation of its own):
+ * forced-colors: active is colours always overridden, a scheme is the
+ * content's override (0 dark, 1 light).  null for one it cannot give. */
+const MEDIA_PREFS = {
+	'forced-colors': { active: { 'browser.display.document_color_use': 2 } },
+	'prefers-color-scheme': { dark: { 'layout.css.prefers-color-scheme.content-override': 0 },
+		light: { 'layout.css.prefers-color-scheme.content-override': 1 } },
+};
+function mediaPrefs(features) {
+	let prefs = {};
+	for (const [name, value] of Object.entries(features)) {
+		const more = MEDIA_PREFS[name] && MEDIA_PREFS[name][value];
+		if (!more)
+			return null;
+		prefs = { ...prefs, ...more };
+	}
+	return prefs;
+}
+
 module.exports = {
 	...bidi,
 	launch,
 	newPage,
-	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, scaleEmulation: true, moveUnpressed: false, collectGarbage: false, jsHeap: false,
+	mediaPrefs,
+	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, scaleEmulation: true, moveUnpressed: false, collectGarbage: false, jsHeap: false, media: 'launch',
 		/* a mouse's positions are rounded to the screen's real device pixels
 		 * (an emulated ratio does not change them), a finger's to whole CSS
 		 * pixels */
