@@ -187,9 +187,10 @@
 	 * room for it (a phone, a large zoom): the frame and its grip then fit
 	 * in the stage's width, and the page does not scroll sideways.  The
 	 * grip also keeps clear of the window's right edge by OVERLAY: an
-	 * overlay scrollbar (GTK's, in Firefox) lies over the page there and
-	 * takes the presses meant for what is under it. */
-	var OVERLAY = 16;
+	 * overlay scrollbar (GTK's) lies over the page there and takes the
+	 * presses meant for what is under it: 16 CSS pixels in Firefox, 22 in
+	 * WebKitGTK (2.50: a press 22 pixels from the edge pages the document). */
+	var OVERLAY = 22;
 	/* The most scene columns the frame has room for, its grip, its ring's
 	 * margin and the padding that aligns the canvas beside them, at the
 	 * present ratio.  (The frame's place does not depend on its size or
@@ -538,6 +539,19 @@
 	window.addEventListener('pointerdown', function (event) {
 		held = !!event.buttons;
 	}, { capture: true, passive: true });
+	/* A press on the frame around the canvas (its padding, its grip) is
+	 * no press on another control: the canvas keeps the focus it had, and
+	 * DEL after a resize still deletes.  (WebKit moves the focus to the
+	 * body there; Chromium and Firefox keep it on the canvas.) */
+	var frameKeepsFocus = false;
+	frameEl.addEventListener('pointerdown', function (event) {
+		frameKeepsFocus = event.target === frameEl && document.activeElement === canvasEl;
+	}, { capture: true, passive: true });
+	canvasEl.addEventListener('blur', function (event) {
+		if (frameKeepsFocus && !event.relatedTarget)
+			canvasEl.focus({ preventScroll: true });
+		frameKeepsFocus = false;
+	});
 	['keyup', 'blur'].forEach(function (type) {
 		window.addEventListener(type, function (event) {
 			if (type === 'blur' && event.target === window)

@@ -25,8 +25,9 @@ const browser = useBrowser();
 const FACTORS = [1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 3];
 
 /* The room the page keeps for an overlay scroll bar at the window's right
- * edge (web/page.js), in CSS pixels. */
-const OVERLAY = 16;
+ * edge (web/page.js), in CSS pixels: WebKitGTK's takes presses 22 pixels
+ * from the edge. */
+const OVERLAY = 22;
 
 /* ---- presses at device pixels ---------------------------------------------- */
 
