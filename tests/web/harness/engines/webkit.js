@@ -26,6 +26,10 @@
  *     screen), so a touch source is refused here rather than passed off as
  *     touch.  A 'pen' pointer's pointerdown arrives but its pointerUp never
  *     reaches the page as pointerup, so a pen source is refused too.
+ *   - The mouse's left button only: a pointerUp of the middle or the right
+ *     button reaches the page as the left one's release, and the other
+ *     stays held (buttons 4 or 2 in every later event, every window, the
+ *     session's whole life; releaseActions does not clear it).
  *   - Keys: WebDriver's key values as they are, the keypad's Delete
  *     (U+E05D) included: key "Delete", code "NumpadDecimal", location 3.
  *   - No log endpoint and no script run before the page's own, so console
@@ -78,9 +82,10 @@ const CAPABILITIES = {
 	scaleEmulation: false,
 	/* one WebDriver mouse, whose button state the driver keeps */
 	moveUnpressed: false,
-	/* a second button pressed and released during a drag: the driver lets
-	 * go of the first one instead (pointerUp of button 2 gives buttons 2) */
-	chords: false,
+	/* the left button only: the driver's release of the middle or the
+	 * right one releases the left instead, and the other stays held for
+	 * the rest of the session (in every window) */
+	otherButtons: false,
 	/* positions reach the page truncated to whole CSS pixels */
 	pointer: { mouse: 'css', touch: null, pen: null },
 };
@@ -414,11 +419,15 @@ async function newPage(browser, options = {}) {
 		if (options[what])
 			throw new Error(`webkit: no ${what} emulation in WebKitWebDriver`);
 	const viewport = options.viewport || { width: 1000, height: 800 };
-	let handle;
-	if (!browser.windows.includes(browser.firstWindow))
-		handle = browser.firstWindow;
-	else
+	let handle = browser.firstWindow;
+	if (browser.windows.includes(handle)) {
+		/* a new window needs a current one: the first, which is never closed */
+		if (browser.current !== handle) {
+			await send(browser, 'POST', '/window', { handle });
+			browser.current = handle;
+		}
 		handle = (await send(browser, 'POST', '/window/new', { type: 'window' })).handle;
+	}
 	browser.windows.push(handle);
 	const page = { browser, handle, console: [], viewport };
 	await select(page);
@@ -470,7 +479,7 @@ async function goto(page, url) {
 
 /* evaluate(page, fnSource, arg): fnSource (a function, or its source) run
  * in the page with arg, awaited if it gives a promise; resolves to its
- * JSON-serialisable result, throws what it threw.  The console's new lines
+ * JSON-serialisable result (undefined too), throws what it threw.  The console's new lines
  * come back with it. */
 async function evaluate(page, fnSource, arg) {
 	await select(page);
@@ -480,7 +489,7 @@ async function evaluate(page, fnSource, arg) {
 	const script = `const done = arguments[arguments.length - 1];
 const take = () => (window.__orbelanzaConsole ? window.__orbelanzaConsole.splice(0) : []);
 Promise.resolve().then(() => (${source})(arguments[0])).then(
-	(value) => done({ value: value === undefined ? null : value, console: take() }),
+	(value) => done(value === undefined ? { undefined: true, console: take() } : { value, console: take() }),
 	(e) => done({ thrown: e && e.message !== undefined ? String(e.message) : String(e), console: take() }));`;
 	const r = await send(page.browser, 'POST', '/execute/async', { script, args: [arg === undefined ? null : arg] }, SCRIPT_MS + COMMAND_MS);
 	if (!r || typeof r !== 'object')
@@ -488,7 +497,8 @@ Promise.resolve().then(() => (${source})(arguments[0])).then(
 	page.console.push(...(r.console || []));
 	if (r.thrown !== undefined)
 		throw new Error(`webkit: evaluate: ${r.thrown}`);
-	return r.value;
+	/* JSON has no undefined: said apart, as the other engines give it */
+	return r.undefined ? undefined : r.value;
 }
 
 async function drainConsole(page) {
@@ -498,13 +508,20 @@ async function drainConsole(page) {
 	page.console.push(...(Array.isArray(lines) ? lines : []));
 }
 
-/* W3C action sources as they are, but for a pointer type this engine
- * cannot give (CAPABILITIES): refused, not passed off as the mouse. */
+/* W3C action sources as they are, but what this engine cannot give
+ * (CAPABILITIES) is refused before anything is sent, not passed off as
+ * something else: a touch or pen pointer, a button but the left one (its
+ * release would leave it held for every later case of the session). */
 async function performActions(page, sources) {
 	for (const s of sources) {
-		const type = s.type === 'pointer' && s.parameters && s.parameters.pointerType;
+		if (s.type !== 'pointer')
+			continue;
+		const type = (s.parameters && s.parameters.pointerType) || 'mouse';
 		if (type === 'touch' || type === 'pen')
 			throw new Error(`webkit: no ${type} input: WebKitWebDriver's ${type} pointer ${type === 'touch' ? 'reaches the page as the mouse' : 'never sends its pointerup'}`);
+		for (const a of s.actions || [])
+			if ((a.type === 'pointerDown' || a.type === 'pointerUp') && a.button !== 0)
+				throw new Error(`webkit: no mouse button ${a.button}: WebKitWebDriver releases the left button instead and keeps this one held`);
 	}
 	await select(page);
 	await send(page.browser, 'POST', '/actions', { actions: sources });
@@ -553,8 +570,14 @@ async function closePage(page) {
 	b.current = null;
 }
 
+/* What runs WebGL beneath WebKit's "Apple GPU": the web process's GL
+ * renderer, as launch read it. */
+function rendererBeneath(browser) {
+	return browser.glRenderer;
+}
+
 module.exports = {
-	capabilities: CAPABILITIES,
+	capabilities: CAPABILITIES, rendererBeneath,
 	launch, newPage, goto, evaluate, performActions, releaseActions, activate, screenshot, consoleLines, closePage, close,
 	listeningPort,
 };
