@@ -410,12 +410,15 @@ const COLLECTOR = `(() => {
 	}
 })()`;
 
-/* newPage(browser, { viewport }): a window of its own (the session's first
- * window for the first page), its viewport the size asked.  An emulated
- * ratio, a phone's page or a touch screen's page: refused (no emulation in
- * this driver; a real ratio is launch's scale). */
+/* newPage(browser, { viewport, scale }): a window of its own (the
+ * session's first window for the first page), its viewport the size
+ * asked.  No emulation in this driver: a ratio (scale) only if it is the
+ * one the browser was launched at, which needs none; a phone's page or a
+ * touch screen's page, refused. */
 async function newPage(browser, options = {}) {
-	for (const what of ['scale', 'mobile', 'touch'])
+	if (options.scale && options.scale !== browser.scale)
+		throw new Error(`webkit: no ratio emulation in WebKitWebDriver: this browser's ratio is ${browser.scale} (GDK_SCALE), not ${options.scale}`);
+	for (const what of ['mobile', 'touch'])
 		if (options[what])
 			throw new Error(`webkit: no ${what} emulation in WebKitWebDriver`);
 	const viewport = options.viewport || { width: 1000, height: 800 };
