@@ -94,6 +94,12 @@ extern int pointCount;           /* points in use: points[0 .. pointCount-1]  */
 extern short modifiers;          /* GLUT_ACTIVE_* mask the keys last read     */
 extern PixelRect drawnClip;      /* circle's last clip rectangle (invariants) */
 
+/* Every global above back to the value it starts the process with (each
+ * one's start value is written once, in scene.cpp).  The program never
+ * calls it; the in-process tests start each case from it.  GLUT's state
+ * (the motion callback of a drag) is not the scene's: it stays. */
+void resetScene();
+
 /* ---- drawing ------------------------------------------------------------ */
 
 /* The part of the window that GL draws, anchored at the bottom-left corner:

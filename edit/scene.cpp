@@ -28,6 +28,9 @@ static constexpr PixelRect clipForWindow(int width, int height)
 }
 
 /* ---- the scene state (meanings in edit.h) ------------------------------ */
+
+/* Each initialiser is that global's start value, written only here
+ * (scripts/icon reads the two colours from these lines). */
 int windowWidth = INITIAL_WIDTH;
 int windowHeight = INITIAL_HEIGHT;
 int selectedPoint = -1;
@@ -42,6 +45,43 @@ Point points[MAX_POINTS];
 int pointCount = 0;
 short modifiers = 0;
 PixelRect drawnClip = clipForWindow(INITIAL_WIDTH, INITIAL_HEIGHT);
+
+/* The start values for resetScene, copied from the globals before main:
+ * their initialisers are constants, applied before any dynamic
+ * initialisation such as this one.  (points[] starts all zero.) */
+static const struct {
+	int windowWidth, windowHeight, selectedPoint;
+	Color backgroundColor, pointColor;
+	bool viewportValid, verbose, fitted;
+	double center[2], radius;
+	int pointCount;
+	short modifiers;
+	PixelRect drawnClip;
+} START = {
+        windowWidth,   windowHeight, selectedPoint, backgroundColor,        pointColor,
+        viewportValid, verbose,      fitted,        {center[0], center[1]}, radius,
+        pointCount,    modifiers,    drawnClip,
+};
+
+void resetScene()
+{
+	windowWidth = START.windowWidth;
+	windowHeight = START.windowHeight;
+	selectedPoint = START.selectedPoint;
+	backgroundColor = START.backgroundColor;
+	pointColor = START.pointColor;
+	viewportValid = START.viewportValid;
+	verbose = START.verbose;
+	fitted = START.fitted;
+	center[0] = START.center[0];
+	center[1] = START.center[1];
+	radius = START.radius;
+	for (Point &p : points)
+		p = Point{0, 0};
+	pointCount = START.pointCount;
+	modifiers = START.modifiers;
+	drawnClip = START.drawnClip;
+}
 
 /* ---- the drawn part of the window -------------------------------------- */
 

@@ -105,10 +105,11 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
 	libgl1-mesa-dri libx11-dev)
 # What the tests, benchmarks, fuzzers, the screenshot and the checks of the
-# sources, the installed files, the manual page and the scripts need on top.
+# sources, the installed files, the manual page and the scripts need on top
+# (jq reads ctest's list of the cases' areas).
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xkb-data x11-xkb-utils
 	libxtst-dev valgrind clang libclang-rt-14-dev libpng-dev clang-format
-	man-db groff-base shellcheck openbox wmctrl x11-utils)
+	man-db groff-base shellcheck openbox wmctrl x11-utils jq)
 # What the Windows build (scripts/windows) needs on top of BUILD_PACKAGES:
 # the cross-compiler and dpkg-source, to unpack Debian's freeglut source
 # package; and what its tests need on top of TEST_PACKAGES: Wine (wine has
@@ -228,9 +229,9 @@ stop_xvfb() {
 # printed by report and nowhere else, WHO being REPORT_WHO (each script sets
 # its own).  record adds the results up, into PASSED, FAILED and SKIPPED;
 # results_status says whether all of them are fine.  A script that runs
-# another one reads its lines with read_reports; a test runner's output is
-# read by its one reader below (read_ctest, read_node_tests), which reports
-# each case so.
+# another one reads its lines with read_reports; a test runner's own
+# results (ctest's JUnit XML, node's TAP) are read by the one reader below,
+# read_results, which reports each case so.
 #
 # Skips: a skip is shown with its reason, and one that is not declared
 # (expect_skip) counts as a failure.  Declarations are exported, so that a
@@ -385,86 +386,281 @@ stopped_why() {
 
 # ---- the readers of the test runners ---------------------------------------------
 
-# read_ctest LOG STATUS [AREA...]: the one reader of ctest's output (run
-# with --output-on-failure; its log folder's Testing/Temporary/LastTest.log
-# next to the tree gives the skips' reasons).  Reports every case by name:
-# passed, failed (with how: Failed, a crash, a timeout), or skipped.  Each
-# AREA named must have run at least one case (ctest's label summary); a run
-# with no case, or one whose cases do not add up to its summary, or a ctest
-# that failed without a failed case (it crashed, or was stopped), fails.
-read_ctest() {
-	local log=$1 rc=$2 line name how total n=0 failed_before=$FAILED area
-	shift 2
-	local lasttest
-	lasttest=$(sed -n 's/^Internal ctest changing into directory: //p' "$log" | head -n 1)
-	lasttest=${lasttest:+$lasttest/Testing/Temporary/LastTest.log}
-	while IFS= read -r line; do
-		# "N/T Test #N: NAME .....   RESULT   0.01 sec"; a parameterized
-		# case's NAME holds spaces ("Suite.Case/Wide  # GetParam() = 0").
-		[[ $line =~ ^\ *[0-9]+/[0-9]+\ Test\ +#[0-9]+:\ (.*[^ ])\ +\.+\ *([^ .].*[^ ])\ +[0-9.]+\ sec$ ]] ||
-			continue
-		name=${BASH_REMATCH[1]}
-		how=${BASH_REMATCH[2]}
-		n=$((n + 1))
-		case $how in
-		Passed) pass "$name" ;;
-		'***Skipped') skip "$name" "$(ctest_skip_reason "$lasttest" "$name")" ;;
-		'***'*) fail "$name (${how#\*\*\*})" ;;
-		*) fail "$name ($how)" ;;
+# The runners write their own machine-readable results, and one reader
+# turns them into report lines: ctest's JUnit XML (--output-junit) and node's
+# TAP (--test-reporter=tap).  Each format has a parser below that turns a
+# file into records, one a line, fields separated by tabs:
+#   case  passed|failed|skipped  NAME  DETAIL   a case the runner counts
+#   extra failed  NAME  DETAIL                  a failure the runner counts
+#                                               as no case (a suite's hook)
+#   total N                                     the runner's own count, in its
+#                                               summary, written when it ended
+# and read_results reports them.
+
+# read_results [--prefix TEXT] [--labels FILE] FORMAT FILE STATUS [AREA...]:
+# the one reader of a test runner's results; FORMAT is junit (ctest) or tap
+# (node's test runner), FILE what it wrote, STATUS its exit status.  Reports
+# every case by name (TEXT before it): passed, failed with its first line of
+# error, or skipped with its reason (judged by expect_skip).  Fails, as one
+# result more: a run with no case; a runner with no summary (it crashed, or
+# was stopped, before the end); cases that do not add up to the summary; an
+# AREA that ran no case (FILE of "NAME<TAB>LABEL" lines says which case is
+# in which area: run_ctest writes it); a failing status without a failed
+# case.
+read_results() {
+	local prefix='' labels='' format file rc runner parser
+	while :; do
+		case ${1-} in
+		--prefix) prefix=$2; shift 2 ;;
+		--labels) labels=$2; shift 2 ;;
+		*) break ;;
 		esac
-	done <"$log"
-	total=$(sed -n -E 's/.* tests? failed out of ([0-9]+)$/\1/p' "$log" | tail -n 1)
-	if [ "$n" -eq 0 ]; then
-		fail "ctest ran no case (status $rc$(stopped_why "$rc"))"
+	done
+	format=$1 file=$2 rc=$3
+	shift 3
+	case $format in
+	junit) runner=ctest parser=junit_records ;;
+	tap) runner="node's test runner" parser=tap_records ;;
+	*) fail "read_results: no format \"$format\""; return ;;
+	esac
+	local why failed_before=$FAILED
+	why="status $rc$(stopped_why "$rc")"
+	if [ ! -s "$file" ]; then
+		fail "$runner wrote no results ($why)"
+		return
+	fi
+	local kind state name detail n=0 extra=0 total=''
+	local -A ran=()
+	while IFS=$'\t' read -r kind state name detail; do
+		case $kind in
+		case | extra)
+			if [ "$kind" = case ]; then n=$((n + 1)); else extra=$((extra + 1)); fi
+			ran[$name]=1
+			case $state in
+			passed) pass "$prefix$name" ;;
+			failed) fail "$prefix$name: ${detail:-failed}" ;;
+			skipped) skip "$prefix$name" "${detail:-no reason given}" ;;
+			*) fail "$prefix$name: the result \"$state\" is none of ours" ;;
+			esac
+			;;
+		total) total=$state ;;
+		esac
+	done < <("$parser" "$file")
+	if [ $((n + extra)) -eq 0 ]; then
+		fail "$runner ran no case ($why)"
 		return
 	fi
 	if [ -z "$total" ]; then
-		fail "ctest gave no summary (status $rc$(stopped_why "$rc")): it did not end"
+		fail "$runner gave no summary ($why): it did not end"
 	elif [ "$total" -ne "$n" ]; then
-		fail "ctest's summary counts $total cases, its lines $n"
+		fail "$runner's summary counts $total cases, its results $n"
 	fi
+	local area found label
 	for area in "$@"; do
-		grep -q -E "^$area +=.*\(([1-9][0-9]*) tests?\)$" "$log" ||
-			fail "the area $area ran no case"
+		found=
+		if [ -n "$labels" ] && [ -s "$labels" ]; then
+			while IFS=$'\t' read -r name label; do
+				if [ "$label" = "$area" ] && [ -n "${ran[$name]-}" ]; then
+					found=1
+					break
+				fi
+			done <"$labels"
+		fi
+		[ -n "$found" ] || fail "the area $area ran no case"
 	done
 	[ "$rc" -eq 0 ] || [ "$FAILED" -gt "$failed_before" ] ||
-		fail "ctest ended with status $rc$(stopped_why "$rc") and no failed case"
+		fail "$runner ended with $why and no failed case"
 }
 
-# ctest_skip_reason LASTTEST NAME: what a skipped GoogleTest case said after
-# its "Skipped" line, from ctest's full log.
-ctest_skip_reason() {
-	[ -f "$1" ] || return 0
-	awk -v name="$2" '
-		/^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); inside = ($0 == name); next }
-		inside && want && NF { print; exit }
-		inside && /: Skipped$/ { want = 1 }' "$1"
-}
-
-# read_node_tests LOG STATUS: the one reader of node's test runner, run with
-# its reporter tests/web/report.mjs, which writes one line a case in the
-# format above (WHO the configuration).  Reports each case here, where
-# skips are judged; a run with no case, or a runner that failed without a
-# failed case (it crashed, or was stopped), fails.
-read_node_tests() {
-	local log=$1 rc=$2 line state what reason n=0 failed_before=$FAILED
-	while IFS= read -r line; do
-		[[ $line =~ ^case\ (passed|failed|skipped):\ (.*)$ ]] || continue
-		state=${BASH_REMATCH[1]}
-		what=${BASH_REMATCH[2]}
-		n=$((n + 1))
-		case $state in
-		skipped)
-			reason=${what##*$'\t'}
-			skip "${what%%$'\t'*}" "$reason"
-			;;
-		*) report "$state" "${what//$'\t'/: }" ;;
-		esac
-	done <"$log"
-	if [ "$n" -eq 0 ]; then
-		fail "node's test runner reported no case (status $rc$(stopped_why "$rc"))"
-		return
+# run_ctest DIR OUT SECONDS [CTEST OPTION...]: ctest over the tree DIR,
+# bounded, with its results in OUT.xml (JUnit, for read_results), its
+# output for people in OUT.log, and each selected case's areas (its labels)
+# in OUT.labels, from ctest's listing of the same selection (json-v1);
+# returns ctest's status.  Nothing of an earlier run is left to be read.
+run_ctest() {
+	local dir=$1 out=$2 limit=$3 rc=0
+	shift 3
+	rm -f -- "$out.xml" "$out.json" "$out.labels"
+	if bounded 300 ctest --test-dir "$dir" --show-only=json-v1 "$@" >"$out.json" 2>/dev/null; then
+		jq -r '.tests[] | .name as $n | .properties[]? | select(.name == "LABELS") |
+			.value[] | [$n, .] | @tsv' "$out.json" >"$out.labels" 2>/dev/null || rm -f -- "$out.labels"
 	fi
-	[ "$rc" -eq 0 ] || [ "$FAILED" -gt "$failed_before" ] ||
-		fail "node's test runner ended with status $rc$(stopped_why "$rc") and no failed case"
+	bounded "$limit" ctest --test-dir "$dir" --output-junit "$out.xml" "$@" >"$out.log" 2>&1 || rc=$?
+	return "$rc"
+}
+
+# junit_records FILE: the records of ctest's JUnit file (one testsuite of
+# testcases, each with a status "run", "fail", "notrun" or "disabled", a
+# <failure> or a <skipped> with a message, and the case's output in
+# <system-out>).  A GoogleTest skip's reason is the line after its
+# "...: Skipped"; a failure without a message is told apart by its output:
+# GoogleTest's "[  FAILED  ]" (a failed assertion), or none (the process
+# ended before its case did: a crash, or its time ran out).  The total is
+# the suite's "tests", written only if the suite was closed.
+junit_records() {
+	awk '
+	function unxml(s,   out, m, code) {
+		out = ""
+		while (match(s, /&(#[0-9]+|#x[0-9a-fA-F]+|[a-z]+);/)) {
+			m = substr(s, RSTART + 1, RLENGTH - 2)
+			out = out substr(s, 1, RSTART - 1)
+			s = substr(s, RSTART + RLENGTH)
+			if (m == "lt") out = out "<"
+			else if (m == "gt") out = out ">"
+			else if (m == "amp") out = out "&"
+			else if (m == "quot") out = out "\""
+			else if (m == "apos") out = out "\047"
+			else if (m ~ /^#x/) { code = hex(substr(m, 3)); out = out (code < 32 ? " " : sprintf("%c", code)) }
+			else if (m ~ /^#/) { code = substr(m, 2) + 0; out = out (code < 32 ? " " : sprintf("%c", code)) }
+			else out = out "&" m ";"
+		}
+		return out s
+	}
+	function hex(h,   i, v) {
+		v = 0
+		for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", tolower(substr(h, i, 1))) - 1
+		return v
+	}
+	function attr(s, key) {
+		if (!match(s, "[ \t\n]" key "=\"[^\"]*\"")) return ""
+		return unxml(substr(s, RSTART + length(key) + 3, RLENGTH - length(key) - 4))
+	}
+	function flat(s) { gsub(/[\t\r\n]+/, " ", s); sub(/^ +/, "", s); sub(/ +$/, "", s); return s }
+	function emit(   state, detail, n, lines, i) {
+		detail = ""
+		if (failed || status == "fail") {
+			state = "failed"
+			detail = message
+			if (detail == "")
+				detail = index(out, "[  FAILED  ]") ? "failed" : "it ended before its case did (a crash, or its time ran out)"
+		} else if (skipped || status == "notrun" || status == "disabled") {
+			state = "skipped"
+			n = split(out, lines, "\n")
+			for (i = 1; i < n; i++)
+				if (lines[i] ~ /: Skipped$/) { detail = lines[i + 1]; break }
+			if (detail == "") detail = (status == "disabled" ? "disabled" : message)
+		} else if (status == "run") {
+			state = "passed"
+		} else {
+			state = "status " status
+		}
+		printf "case\t%s\t%s\t%s\n", state, flat(name), flat(detail)
+		incase = 0
+	}
+	BEGIN { RS = "<" }
+	/^testsuite[ \t\n]/ { total = attr($0, "tests") }
+	/^\/testsuite>/ { closed = 1 }
+	/^testcase[ \t\n]/ {
+		incase = 1; name = attr($0, "name"); status = attr($0, "status")
+		failed = skipped = 0; message = out = ""
+		if ($0 ~ /\/>[ \t\n]*$/) emit()
+	}
+	incase && /^failure[ \t\n\/>]/ { failed = 1; message = attr($0, "message") }
+	incase && /^skipped[ \t\n\/>]/ { skipped = 1; message = attr($0, "message") }
+	incase && /^system-out>/ { out = unxml(substr($0, 12)) }
+	incase && /^\/testcase>/ { emit() }
+	END { if (closed && total != "") printf "total\t%d\n", total }
+	' "$1"
+}
+
+# tap_records FILE: the records of node's TAP (--test-reporter=tap), its
+# subtests indented four spaces a level, each "# Subtest: NAME" before its
+# "ok N - NAME" or "not ok N - NAME" (a "# SKIP" or "# TODO" after it), and
+# a YAML block after that: type "suite" for a suite, failureType and error
+# for a failure.  A case's name is its suites' and its own, joined by " > ";
+# a test file that did not load or run to its end is a case named by the
+# file, and so is one that held no case (node passes it): a failed one.  A suite is no case, unless it failed for a reason of its own (a
+# hook), not for its cases' failures.  A todo is a skip.  The total is the
+# summary's "# tests", which node writes at the end.
+tap_records() {
+	awk '
+	function unesc(s,   out, i, c) {
+		out = ""
+		for (i = 1; i <= length(s); i++) {
+			c = substr(s, i, 1)
+			if (c == "\\" && i < length(s)) {
+				c = substr(s, ++i, 1)
+				if (c == "n" || c == "r" || c == "t") c = " "
+			}
+			out = out c
+		}
+		return out
+	}
+	function unquote(v) {
+		if (v ~ /^\047.*\047$/) { v = substr(v, 2, length(v) - 2); gsub(/\047\047/, "\047", v) }
+		else if (v ~ /^".*"$/) v = substr(v, 2, length(v) - 2)
+		return v
+	}
+	function flush(   path, i, state, detail) {
+		if (!pending) return
+		pending = 0
+		path = ""
+		for (i = 0; i < plevel; i++) path = path names[i] " > "
+		if (plevel == 0 && pname ~ /^\/.*\.[cm]?js$/) {
+			n = split(pname, parts, "/")
+			if (pok) {
+				printf "case\tfailed\t%s: the file holds no case\tnothing ran\n", parts[n]
+				return
+			}
+			path = parts[n] ": the file did not run to its end"
+		} else path = path pname
+		if (ptype == "suite") {
+			if (!pok && pfailure != "subtestsFailed")
+				printf "extra\tfailed\t%s\t%s\n", path, perror
+			return
+		}
+		if (pdirective == "TODO") { state = "skipped"; detail = "todo" (preason != "" ? ": " preason : "") }
+		else if (!pok) { state = "failed"; detail = perror }
+		else if (pdirective == "SKIP") { state = "skipped"; detail = preason }
+		else state = "passed"
+		printf "case\t%s\t%s\t%s\n", state, path, detail
+	}
+	{
+		line = $0
+		sub(/\r$/, "", line)
+		match(line, /^ */)
+		indent = RLENGTH
+	}
+	# The YAML block of the result before it: deeper than its line.
+	pending && inyaml && indent > pindent {
+		body = substr(line, indent + 1)
+		if (body == "...") { inyaml = 0; flush(); next }
+		if (wanterror) {
+			if (body != "") { perror = body; wanterror = 0 }
+			next
+		}
+		if (indent == pindent + 2 && match(body, /^[A-Za-z]+: /)) {
+			key = substr(body, 1, RLENGTH - 2)
+			value = substr(body, RLENGTH + 1)
+			if (key == "type") ptype = unquote(value)
+			else if (key == "failureType") pfailure = unquote(value)
+			else if (key == "error") {
+				if (value ~ /^[|>][-+]?$/) wanterror = 1
+				else perror = unquote(value)
+			}
+		}
+		next
+	}
+	pending && !(indent == pindent + 2 && substr(line, indent + 1) == "---") { inyaml = 0; flush() }
+	pending && indent == pindent + 2 && substr(line, indent + 1) == "---" { inyaml = 1; next }
+	{ body = substr(line, indent + 1); level = int(indent / 4) }
+	body ~ /^# Subtest: / { names[level] = unesc(substr(body, 12)); next }
+	body ~ /^(not )?ok [0-9]+ - / {
+		pending = 1; pindent = indent; plevel = level
+		pok = (body !~ /^not /)
+		sub(/^(not )?ok [0-9]+ - /, "", body)
+		pdirective = preason = ptype = pfailure = perror = ""
+		wanterror = 0
+		if (match(body, / # (SKIP|TODO)( .*)?$/)) {
+			pdirective = substr(body, RSTART + 3, 4)
+			preason = substr(body, RSTART + 8)
+			body = substr(body, 1, RSTART - 1)
+		}
+		pname = unesc(body)
+		gsub(/[\t]/, " ", pname)
+		next
+	}
+	indent == 0 && body ~ /^# tests [0-9]+$/ { total = substr(body, 9) + 0; summed = 1 }
+	END { flush(); if (summed) printf "total\t%d\n", total }
+	' "$1"
 }

@@ -535,6 +535,63 @@ TEST_F(EditInput, RefitOnlyWithMoreThanTwoPoints)
 	expectFullRedraw();
 }
 
+/* ---- the readout ------------------------------------------------------------ */
+
+/* The readout after each of a run of real edits: the count, the pick (none
+ * once DEL has left the pick past the points), the circle's case (the fit
+ * of the points now, failed or not, and whether one ever succeeded) and the
+ * last fit's centre, x and y apart, and radius. */
+TEST_F(EditInput, ReadoutFollowsTheEdits)
+{
+	const double none = NAN; /* centre and radius mean nothing yet */
+	const struct Step {
+		const char *what;
+		void (*edit)();
+		int count, picked, circle;
+		double cx, cy, r;
+	} steps[] = {
+	        {"start", [] {}, 0, -1, SCENE_READOUT_NONE, none, none, none},
+	        {"two points",
+	         [] {
+		         click(100, 100);
+		         click(300, 100);
+	         },
+	         2, -1, SCENE_READOUT_NONE, none, none, none},
+	        {"a third on their line, never fitted", [] { click(200, 100); }, 3, -1,
+	         SCENE_READOUT_NONE_LINE, none, none, none},
+	        {"the third picked and dragged off the line",
+	         [] {
+		         press(200, 100);
+		         dragTo(200, 200);
+	         },
+	         3, 2, SCENE_READOUT_FITTED, 200, 100, 100},
+	        {"released: the pick stays", [] { release(); }, 3, 2, SCENE_READOUT_FITTED, 200,
+	         100, 100},
+	        {"the picked last point deleted: none picked",
+	         [] { EXPECT_EQ(del(), "Borrado el punto 2\n"); }, 2, -1, SCENE_READOUT_KEPT_FEW,
+	         200, 100, 100},
+	        {"back on the line: the last circle stays", [] { click(200, 100); }, 3, -1,
+	         SCENE_READOUT_KEPT_LINE, 200, 100, 100},
+	        {"the first picked", [] { click(100, 100); }, 3, 0, SCENE_READOUT_KEPT_LINE, 200,
+	         100, 100},
+	        {"the first deleted: the pick is the point that took its index",
+	         [] { EXPECT_EQ(del(), "Borrado el punto 0\n"); }, 2, 0, SCENE_READOUT_KEPT_FEW,
+	         200, 100, 100},
+	};
+	for (const Step &s : steps) {
+		SCOPED_TRACE(s.what);
+		s.edit();
+		EXPECT_EQ(sceneReadoutPointCount(), s.count);
+		EXPECT_EQ(sceneReadoutPicked(), s.picked);
+		EXPECT_EQ(sceneReadoutCircle(), s.circle);
+		if (std::isnan(s.cx))
+			continue;
+		EXPECT_NEAR(sceneReadoutCenterX(), s.cx, 1e-9);
+		EXPECT_NEAR(sceneReadoutCenterY(), s.cy, 1e-9);
+		EXPECT_NEAR(sceneReadoutRadius(), s.r, 1e-9);
+	}
+}
+
 /* ---- keys ------------------------------------------------------------------ */
 
 /* Every key but DEL and ESC, and every special key but F4, does nothing:

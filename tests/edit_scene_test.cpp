@@ -429,3 +429,120 @@ TEST_F(EditScene, EditsNeverClearNorAskForARedisplay)
 	EXPECT_EQ(displayCalls, 1);
 	glutDisplayFunc([] {});
 }
+
+/* ---- the start values ---------------------------------------------------- */
+
+namespace {
+
+/* Every scene global, as one value. */
+struct SceneGlobals {
+	int windowWidth, windowHeight, selectedPoint;
+	Color backgroundColor, pointColor;
+	bool viewportValid, verbose, fitted;
+	double center[2], radius;
+	std::vector<Point> points;
+	int pointCount;
+	short modifiers;
+	PixelRect drawnClip;
+};
+
+SceneGlobals sceneGlobals()
+{
+	return {windowWidth,
+	        windowHeight,
+	        selectedPoint,
+	        backgroundColor,
+	        pointColor,
+	        viewportValid,
+	        verbose,
+	        fitted,
+	        {center[0], center[1]},
+	        radius,
+	        std::vector<Point>(points, points + MAX_POINTS),
+	        pointCount,
+	        modifiers,
+	        drawnClip};
+}
+
+/* The globals as the process began: taken during static initialisation,
+ * before any case ran (their own initialisers are constants, which come
+ * before every dynamic one). */
+const SceneGlobals AT_START = sceneGlobals();
+
+void expectSame(const SceneGlobals &a, const SceneGlobals &b)
+{
+	EXPECT_EQ(a.windowWidth, b.windowWidth);
+	EXPECT_EQ(a.windowHeight, b.windowHeight);
+	EXPECT_EQ(a.selectedPoint, b.selectedPoint);
+	const Color *colors[][2] = {{&a.backgroundColor, &b.backgroundColor},
+	                            {&a.pointColor, &b.pointColor}};
+	for (const auto &c : colors) {
+		EXPECT_EQ(c[0]->r, c[1]->r);
+		EXPECT_EQ(c[0]->g, c[1]->g);
+		EXPECT_EQ(c[0]->b, c[1]->b);
+		EXPECT_EQ(c[0]->a, c[1]->a);
+	}
+	EXPECT_EQ(a.viewportValid, b.viewportValid);
+	EXPECT_EQ(a.verbose, b.verbose);
+	EXPECT_EQ(a.fitted, b.fitted);
+	EXPECT_EQ(a.center[0], b.center[0]);
+	EXPECT_EQ(a.center[1], b.center[1]);
+	EXPECT_EQ(a.radius, b.radius);
+	int differ = 0;
+	for (size_t i = 0; i < a.points.size(); i++)
+		differ += a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y;
+	EXPECT_EQ(differ, 0) << "points[] records differ";
+	EXPECT_EQ(a.pointCount, b.pointCount);
+	EXPECT_EQ(a.modifiers, b.modifiers);
+	EXPECT_EQ(a.drawnClip.left, b.drawnClip.left);
+	EXPECT_EQ(a.drawnClip.bottom, b.drawnClip.bottom);
+	EXPECT_EQ(a.drawnClip.right, b.drawnClip.right);
+	EXPECT_EQ(a.drawnClip.top, b.drawnClip.top);
+}
+
+} // namespace
+
+/* The process starts as edit.h says: the initial size, no points, no pick,
+ * no fit yet ((0, 0) and 0), the clip of the initial size. */
+TEST(EditStart, TheSceneStartsAsDocumented)
+{
+	EXPECT_EQ(AT_START.windowWidth, INITIAL_WIDTH);
+	EXPECT_EQ(AT_START.windowHeight, INITIAL_HEIGHT);
+	EXPECT_EQ(AT_START.selectedPoint, -1);
+	EXPECT_EQ(AT_START.pointCount, 0);
+	EXPECT_FALSE(AT_START.fitted);
+	EXPECT_EQ(AT_START.center[0], 0);
+	EXPECT_EQ(AT_START.center[1], 0);
+	EXPECT_EQ(AT_START.radius, 0);
+	EXPECT_TRUE(AT_START.viewportValid);
+	EXPECT_TRUE(AT_START.verbose);
+	EXPECT_EQ(AT_START.modifiers, 0);
+	EXPECT_EQ(AT_START.drawnClip.left, -1);
+	EXPECT_EQ(AT_START.drawnClip.bottom, -1);
+	EXPECT_EQ(AT_START.drawnClip.right, INITIAL_WIDTH);
+	EXPECT_EQ(AT_START.drawnClip.top, INITIAL_HEIGHT);
+}
+
+/* resetScene gives back every global's start value, whatever a case left:
+ * each one changed here first. */
+TEST(EditStart, ResetSceneGivesBackEveryStartValue)
+{
+	windowWidth = 17;
+	windowHeight = 23;
+	selectedPoint = 4;
+	backgroundColor = {0.5f, 0.25f, 0.125f, 0.75f};
+	pointColor = {0.75f, 0.5f, 0.25f, 1.0f};
+	viewportValid = false;
+	verbose = false;
+	fitted = true;
+	center[0] = 3;
+	center[1] = -9;
+	radius = 12;
+	for (int i = 0; i < MAX_POINTS; i++)
+		points[i] = {static_cast<double>(i), 7};
+	pointCount = 6;
+	modifiers = 5;
+	drawnClip = {-1, -1, 16, 22};
+	resetScene();
+	expectSame(sceneGlobals(), AT_START);
+}

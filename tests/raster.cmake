@@ -17,3 +17,9 @@ orbelanza_test(raster_clip_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_clip_test.cpp
 # agree.  It calls no product code, so it needs neither GL nor a display.
 orbelanza_test(reference_walk_test ${CMAKE_CURRENT_SOURCE_DIR}/support/reference_walk_test.cpp
                LIBS testsupport)
+# drawCircleThrough's radius past int, through the recording stand-in for
+# GL instead of libGL (the walk is read only as far as its first vertex).
+orbelanza_test(raster_through_test ${CMAKE_CURRENT_SOURCE_DIR}/raster_through_test.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/gl_record.cpp LIBS raster)
+target_include_directories(raster_through_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+target_link_options(raster_through_test PRIVATE -Wl,--as-needed)

@@ -38,18 +38,30 @@ endif()
 orbelanza_test(storm_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/storm_test.cpp
                LIBS xharness PROPS LABELS slow TIMEOUT 600)
 
-# Console lines on a non-blocking pipe of one page, and after failed lines.
-# The helper that hands the program such a pipe is plain C without
-# sanitizers: it only sets up the descriptor and execs.
-add_executable(nonblocking_stdout ${CMAKE_CURRENT_SOURCE_DIR}/reliability/nonblocking_stdout.c)
-target_compile_options(nonblocking_stdout PRIVATE -fno-sanitize=all)
-target_link_options(nonblocking_stdout PRIVATE -fno-sanitize=all)
+# Console lines on a non-blocking pipe of one page, on a socket with a send
+# timeout, and after failed lines.  The helpers that hand the program such
+# a descriptor are plain C without sanitizers: they only set it up and exec.
+foreach(helper nonblocking_stdout socket_stdout)
+  add_executable(${helper} ${CMAKE_CURRENT_SOURCE_DIR}/reliability/${helper}.c)
+  target_compile_options(${helper} PRIVATE -fno-sanitize=all)
+  target_link_options(${helper} PRIVATE -fno-sanitize=all)
+endforeach()
 orbelanza_test(stdout_lines_test ${CMAKE_CURRENT_SOURCE_DIR}/reliability/stdout_lines_test.cpp
                LIBS x11session)
 target_compile_definitions(stdout_lines_test PRIVATE
-                           NONBLOCKING_STDOUT="$<TARGET_FILE:nonblocking_stdout>")
-add_dependencies(stdout_lines_test nonblocking_stdout)
+                           NONBLOCKING_STDOUT="$<TARGET_FILE:nonblocking_stdout>"
+                           SOCKET_STDOUT="$<TARGET_FILE:socket_stdout>")
+add_dependencies(stdout_lines_test nonblocking_stdout socket_stdout)
 
 # The test support's runner of other programs, on whose verdict (an exit, a
 # crash, a timeout) every test above relies; it lives beside child.h.
 orbelanza_test(child_test ${CMAKE_CURRENT_SOURCE_DIR}/support/child_test.cpp LIBS testchild)
+
+# The end-to-end tests' scene model and its program for the browser tests,
+# built here for the desktop (the web build's is in tests/wasm.cmake).
+add_executable(scene_model ${CMAKE_CURRENT_SOURCE_DIR}/web/scene_model.cpp)
+target_link_libraries(scene_model PRIVATE fit testsupport)
+orbelanza_test(scene_model_test ${CMAKE_CURRENT_SOURCE_DIR}/support/scene_model_test.cpp
+               LIBS fit testsupport testchild)
+target_compile_definitions(scene_model_test PRIVATE SCENE_MODEL_TOOL="$<TARGET_FILE:scene_model>")
+add_dependencies(scene_model_test scene_model)

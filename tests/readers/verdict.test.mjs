@@ -4,9 +4,10 @@
  * for, with the same figures; and the page benchmark's, on its runs in
  * each browser.
  */
-import { test } from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import { benchProblems, pageBenchProblems } from '../../bench/web/verdict.mjs';
+import {benchProblems,
+	pageBenchProblems} from '../../bench/web/verdict.mjs';
 
 const SWIFTSHADER = 'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)';
 const LLVMPIPE = 'ANGLE (Mesa, llvmpipe (LLVM 15.0.6, 256 bits), OpenGL 4.5)';
@@ -23,7 +24,8 @@ const CASES = [
 	['llvmpipe where SwiftShader was asked for', { plain: page(LLVMPIPE), batched: page(LLVMPIPE) }, 'swiftshader', 'not on swiftshader'],
 	['no WebGL', { plain: page('none'), batched: page('none') }, 'gl', 'ran on "none"'],
 	['a page with no figures', { plain: page(SWIFTSHADER, new Map()), batched: page(SWIFTSHADER) }, 'swiftshader', 'plain page printed no figures'],
-	['pages with different figures', { plain: page(SWIFTSHADER, new Map([['fit 500 100', { min: 1, median: 1 }]])), batched: page(SWIFTSHADER) }, 'swiftshader', 'edit_cycle 500 100 only in one'],
+	['a figure absent from the plain page', { plain: page(SWIFTSHADER, new Map([['fit 500 100', { min: 1, median: 1 }]])), batched: page(SWIFTSHADER) }, 'swiftshader', 'edit_cycle 500 100 only in one'],
+	['a figure absent from the batched page', { plain: page(SWIFTSHADER), batched: page(SWIFTSHADER, new Map([['edit_cycle 500 100', { min: 1, median: 1 }]])) }, 'swiftshader', 'fit 500 100 only in one'],
 ];
 
 for (const [what, results, angle, problem] of CASES) {

@@ -6,6 +6,8 @@
  * lines are lost, but once a reader is back the next line must get through,
  * and the lost ones must not turn up late.  A stdio stream or iostream gets
  * neither right: one failed write leaves it failed for every later line.
+ * A socket with a send timeout fails a blocked write with EINTR when the
+ * program is stopped and continued: the line must be written on, not cut.
  */
 #include "lines.h"
 #include "session.h"
@@ -16,16 +18,24 @@
 #include <X11/keysym.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #ifndef NONBLOCKING_STDOUT
 #error "NONBLOCKING_STDOUT: path of the nonblocking_stdout helper"
+#endif
+#ifndef SOCKET_STDOUT
+#error "SOCKET_STDOUT: path of the socket_stdout helper"
 #endif
 
 namespace {
@@ -80,6 +90,66 @@ int unread(int fd)
 	int n = -1;
 	return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
 }
+
+/* The state letter of process pid (R, S, T, ...), from /proc; 0 if it is
+ * gone. */
+char processState(pid_t pid)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+	std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	size_t end = text.rfind(')');
+	return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : 0;
+}
+
+/* Waits up to 5 s for process pid to be (or, with `is` false, to leave)
+ * state `state`. */
+bool waitState(pid_t pid, char state, bool is)
+{
+	for (int waited = 0; waited < 5000; waited += 5) {
+		if ((processState(pid) == state) == is)
+			return true;
+		sleepMs(5);
+	}
+	return false;
+}
+
+/* A listening Unix stream socket at a fresh path, removed with it. */
+struct Listener {
+	std::string dir, path;
+	int fd = -1;
+	bool open()
+	{
+		char name[] = "/tmp/orbelanza-socket-XXXXXX";
+		if (!mkdtemp(name))
+			return false;
+		dir = name;
+		path = dir + "/out";
+		struct sockaddr_un at = {};
+		at.sun_family = AF_UNIX;
+		path.copy(at.sun_path, sizeof at.sun_path - 1);
+		fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		return fd >= 0 &&
+		       bind(fd, reinterpret_cast<struct sockaddr *>(&at), sizeof at) == 0 &&
+		       listen(fd, 1) == 0;
+	}
+	/* The connection of the one client, within ms; -1 if none came. */
+	int accept(int ms)
+	{
+		struct pollfd p = {fd, POLLIN, 0};
+		if (poll(&p, 1, ms) != 1)
+			return -1;
+		return accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+	}
+	~Listener()
+	{
+		if (fd >= 0)
+			close(fd);
+		if (!path.empty())
+			unlink(path.c_str());
+		if (!dir.empty())
+			rmdir(dir.c_str());
+	}
+};
 
 /* "Borrado el punto N" for N from `from` down to 0, each ended. */
 std::string deletionsDownFrom(int from)
@@ -182,4 +252,72 @@ TEST_F(ReliabilityStdoutLines, AfterARunOfFailedLinesTheNextLineGetsThrough)
 	EXPECT_EQ(program.out.substr(from),
 	          "Borrado el punto " + std::to_string(index) + "\nreshape 400x300\n");
 	EXPECT_TRUE(waitForPicture(&program, scenePicture(model, 400, 300))) << "after the resize";
+}
+
+/* Standard output a Unix stream socket of the least send buffer, with a
+ * send timeout, that nobody reads at first: the start-up report (over
+ * 8000 bytes) blocks in a write.  The program is stopped and continued
+ * there again and again: each time the blocked write fails with EINTR (or
+ * returns what it had sent), which must be written on from where it
+ * stopped.  Once the reader drains, the whole report must arrive, each
+ * line whole, as an ordinary pipe gets it. */
+TEST_F(ReliabilityStdoutLines, SocketWriteInterruptedByStopAndContinueLosesNoLine)
+{
+	ASSERT_TRUE(startProgram(&program, &server, ENV)) << program.err;
+	const std::string plain = program.out;
+	stopProgram(&program);
+	ASSERT_EQ(lines(plain).size(), 20u) << plain;
+
+	Listener listener;
+	ASSERT_TRUE(listener.open()) << "cannot listen on a Unix socket";
+	ChildPlan plan;
+	/* A send timeout far beyond the test: the program stays inside the
+	 * write (on EAGAIN it would wait in poll instead). */
+	plan.argv = {SOCKET_STDOUT, listener.path, "1", "60000", programPath()};
+	plan.env = {"DISPLAY=" + server.name};
+	plan.env.insert(plan.env.end(), ENV.begin(), ENV.end());
+	plan.out = STREAM_NULL;
+	ASSERT_TRUE(startChild(&program, plan)) << childEnding(program);
+	int reader = listener.accept(15000);
+	ASSERT_GE(reader, 0) << "the program never connected; " << childEnding(program) << "\n"
+	                     << program.err;
+
+	/* Blocked: the bytes waiting for the reader stop growing, and the
+	 * program sleeps. */
+	int queued = -1;
+	for (int still = 0, waited = 0; still < 300 && waited < 15000; waited += 10) {
+		sleepMs(10);
+		int now = unread(reader);
+		still = now == queued && now > 0 && processState(program.pid) == 'S' ? still + 10
+		                                                                     : 0;
+		queued = now;
+	}
+	ASSERT_GT(queued, 0) << "nothing written; " << program.err;
+	ASSERT_LT(static_cast<size_t>(queued), plain.size())
+	        << "the whole report fitted the socket: no write blocked";
+
+	for (int i = 0; i < 6; i++) {
+		ASSERT_EQ(kill(program.pid, SIGSTOP), 0);
+		ASSERT_TRUE(waitState(program.pid, 'T', true)) << "not stopped";
+		ASSERT_EQ(kill(program.pid, SIGCONT), 0);
+		ASSERT_TRUE(waitState(program.pid, 'T', false)) << "not continued";
+		sleepMs(100); /* back in the write, blocked */
+	}
+	ASSERT_TRUE(isRunning(&program)) << childEnding(program) << "\n" << program.err;
+
+	std::string got;
+	for (long long deadline = monotonicMs() + 10000;
+	     got.size() < plain.size() && monotonicMs() < deadline;) {
+		struct pollfd p = {reader, POLLIN, 0};
+		if (poll(&p, 1, 100) != 1)
+			continue;
+		char buffer[4096];
+		ssize_t n = read(reader, buffer, sizeof buffer);
+		if (n <= 0)
+			break;
+		got.append(buffer, static_cast<size_t>(n));
+	}
+	close(reader);
+	EXPECT_EQ(got, plain) << got.size() << " of " << plain.size() << " bytes, "
+	                      << lines(got).size() << " lines";
 }

@@ -34,65 +34,27 @@
 
 /* ---- the model ----------------------------------------------------------- */
 
-/* What the program holds, by its editing rules, written out again here:
- * the points, the pick and the last fit (the harness's scene model), and
- * the drag and the window size on top. */
-struct Model {
-	SceneModel scene;
-	bool dragging = false; /* a left press picked: motion moves selected */
-	bool leftDown = false;
-	int width = 480, height = 360;
-};
-
-enum { LIMIT = 500, REACH = 5 };
-
-/* Left press at window (x, y). */
-static void modelPress(Model *m, int x, int y)
-{
-	const std::vector<ScenePixel> &points = m->scene.points;
-	long long sx = x, sy = static_cast<long long>(m->height) - y;
-	m->leftDown = true;
-	m->scene.selected = -1;
-	m->dragging = false;
-	for (size_t i = 0; i < points.size(); i++) {
-		long long dx = points[i].x - sx, dy = points[i].y - sy;
-		if ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) <= REACH) {
-			m->scene.selected = static_cast<int>(i);
-			m->dragging = true;
-			return;
-		}
-	}
-	if (points.size() == LIMIT)
-		return;
-	modelAdd(&m->scene, sx, sy);
-}
-
-static void modelRelease(Model *m)
-{
-	m->leftDown = false;
-	m->dragging = false;
-}
-
-/* The pointer moved to window (x, y) with the left button down. */
-static void modelMotion(Model *m, int x, int y)
-{
-	if (!m->dragging)
-		return;
-	/* After the last point was deleted mid-drag the pick is one past the
-	 * points in use: the program moves a record nobody draws. */
-	if (m->scene.selected >= static_cast<int>(m->scene.points.size()))
-		return;
-	modelMove(&m->scene, m->scene.selected, x, static_cast<long long>(m->height) - y);
-}
+/* The program's state by its editing rules is the harness's scene model
+ * (scene_model.h); the storm tells it each event it sends, in the model's
+ * scene coordinates. */
 
 /* Wider circles than this are not walked by the reference (it takes about
  * 0.71 r steps); a checkpoint that meets one compares nothing but the
  * output.  Only nearly collinear points give them. */
 static const long long WALKABLE = 20000000;
 
-static Picture modelPicture(const Model &m)
+static bool walkable(const SceneModel &m)
 {
-	return scenePicture(m.scene, m.width, m.height);
+	return !modelCircleDrawn(m) || (m.r <= WALKABLE && m.r >= -WALKABLE);
+}
+
+/* The lines the model expects after the start-up report, each ended. */
+static std::string expectedOutput(const SceneModel &m)
+{
+	std::string text;
+	for (const std::string &line : m.lines)
+		text += line + "\n";
+	return text;
 }
 
 /* ---- the storm ----------------------------------------------------------- */
@@ -106,7 +68,7 @@ static unsigned long long envNumber(const char *name, unsigned long long fallbac
 struct ReliabilityStorm : ::testing::Test {
 	XServer server;
 	Program program;
-	Model model;
+	SceneModel model;
 	unsigned long long seed = envNumber("STORM_SEED", 20241222ULL);
 	unsigned long long state = 0;
 	long events = 0; /* X events sent */
@@ -116,7 +78,6 @@ struct ReliabilityStorm : ::testing::Test {
 	int screenW = 1280, screenH = 1024;
 	int pointerX = -100000, pointerY = -100000; /* window coordinates */
 	size_t outBase = 0;
-	std::string expectedOut;
 
 	void SetUp() override
 	{
@@ -126,7 +87,7 @@ struct ReliabilityStorm : ::testing::Test {
 		int w, h;
 		ASSERT_TRUE(windowGeometry(&program, &originX, &originY, &w, &h));
 		outBase = readOutput(&program).size();
-		ASSERT_TRUE(waitForPicture(&program, modelPicture(model), 10000));
+		ASSERT_TRUE(waitForPicture(&program, scenePicture(model), 10000));
 	}
 	void TearDown() override
 	{
@@ -171,18 +132,18 @@ struct ReliabilityStorm : ::testing::Test {
 		pointerX = x;
 		pointerY = y;
 		events++;
-		if (model.leftDown)
-			modelMotion(&model, x, y);
+		modelDrag(&model, x, modelSceneY(model, y));
 	}
 	void leftPress(int x, int y)
 	{
 		move(x, y);
 		pressButton(&program, 1);
 		events++;
-		if (model.scene.points.size() == LIMIT)
+		if (model.points.size() == MODEL_MAX_POINTS)
 			fullPresses++;
-		modelPress(&model, x, y);
-		maxPoints = std::max<long>(maxPoints, static_cast<long>(model.scene.points.size()));
+		ASSERT_TRUE(modelPress(&model, x, modelSceneY(model, y)))
+		        << "a press outside the window at (" << x << ", " << y << ")";
+		maxPoints = std::max<long>(maxPoints, static_cast<long>(model.points.size()));
 	}
 	void leftRelease()
 	{
@@ -205,9 +166,7 @@ struct ReliabilityStorm : ::testing::Test {
 		events += 2;
 		if (model.dragging)
 			dragDeletes++;
-		int index = modelDelete(&model.scene);
-		if (index >= 0) {
-			expectedOut += "Borrado el punto " + std::to_string(index) + "\n";
+		if (modelDelete(&model) >= 0) {
 			deletions++;
 		} else {
 			emptyDeletes++;
@@ -248,9 +207,7 @@ struct ReliabilityStorm : ::testing::Test {
 		        << "no reshape line for " << w << "x" << h << "; seed " << seed;
 		events++;
 		resizes++;
-		model.width = w;
-		model.height = h;
-		expectedOut += "reshape " + std::to_string(w) + "x" + std::to_string(h) + "\n";
+		modelResize(&model, w, h);
 	}
 
 	/* A press inside the window: anywhere, or next to a point that is on
@@ -258,17 +215,16 @@ struct ReliabilityStorm : ::testing::Test {
 	void pressSomewhere()
 	{
 		std::vector<size_t> shown;
-		for (size_t i = 0; i < model.scene.points.size(); i++) {
-			long long x = model.scene.points[i].x,
-			          y = model.height - model.scene.points[i].y;
+		for (size_t i = 0; i < model.points.size(); i++) {
+			long long x = model.points[i].x, y = modelSceneY(model, model.points[i].y);
 			if (x >= 0 && x < model.width && y >= 0 && y < model.height)
 				shown.push_back(i);
 		}
 		if (!shown.empty() && chance(45)) {
-			const ScenePixel &p = model.scene.points[shown[static_cast<size_t>(
+			const ScenePixel &p = model.points[shown[static_cast<size_t>(
 			        below(static_cast<int>(shown.size())))]];
 			int x = static_cast<int>(p.x) + between(-7, 7);
-			int y = static_cast<int>(model.height - p.y) + between(-7, 7);
+			int y = static_cast<int>(modelSceneY(model, p.y)) + between(-7, 7);
 			x = std::max(0, std::min(x, model.width - 1));
 			y = std::max(0, std::min(y, model.height - 1));
 			leftPress(x, y);
@@ -340,23 +296,22 @@ struct ReliabilityStorm : ::testing::Test {
 		ASSERT_TRUE(isRunning(&program))
 		        << what << ": the program ended; seed " << seed << "\n"
 		        << program.err;
-		if (model.scene.points.size() > 2 &&
-		    (model.scene.r > WALKABLE || model.scene.r < -WALKABLE)) {
+		if (!walkable(model)) {
 			skipped++;
 		} else {
-			Picture expected = modelPicture(model), last;
+			Picture expected = scenePicture(model), last;
 			bool same = waitForPicture(&program, expected, 10000, &last);
 			if (!same) {
 				savePPM(last, "storm-" + std::to_string(seed) + "-window.ppm");
 				savePPM(expected,
 				        "storm-" + std::to_string(seed) + "-expected.ppm");
 			}
-			ASSERT_TRUE(same)
-			        << what << " (event " << events << ", seed " << seed
-			        << "): " << countDifferences(last, expected) << " pixels differ; "
-			        << model.scene.points.size() << " points";
+			ASSERT_TRUE(same) << what << " (event " << events << ", seed " << seed
+			                  << "): " << countDifferences(last, expected)
+			                  << " pixels differ; " << model.points.size() << " points";
 		}
 		/* The lines of the last events may still be on their way. */
+		std::string expectedOut = expectedOutput(model);
 		for (int i = 0;
 		     i < 500 && readOutput(&program).size() < outBase + expectedOut.size(); i++)
 			sleepMs(10);
@@ -391,11 +346,10 @@ TEST_F(ReliabilityStorm, ThousandsOfRealEventsKeepWindowAndOutputEqualToTheModel
 		leftRelease();
 	ASSERT_NO_FATAL_FAILURE(checkpoint("end"));
 	/* A full redraw of the final scene gives the same picture. */
-	if (!(model.scene.points.size() > 2 &&
-	      (model.scene.r > WALKABLE || model.scene.r < -WALKABLE))) {
+	if (walkable(model)) {
 		Picture before = grabWindow(&program);
 		exposeWindow(&program);
-		ASSERT_TRUE(waitForPicture(&program, modelPicture(model), 10000))
+		ASSERT_TRUE(waitForPicture(&program, scenePicture(model), 10000))
 		        << "full redraw differs; seed " << seed;
 		EXPECT_EQ(countDifferences(before, grabWindow(&program)), 0);
 	}

@@ -160,7 +160,11 @@ TEST(SupportChild, ReapIfEndedReapsOnlyAnEndedChild)
 	int pipeFds[2];
 	/* close-on-exec: the child keeps only the read end (keepFd) */
 	ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-	plan.argv = {"sh", "-c", "read line <&3; exit 4"};
+	/* The read end by its own number, which is whatever pipe2 gave (a test
+	 * runner may hold low descriptors of its own); through /dev/fd, as the
+	 * shell's <&N takes one digit only. */
+	plan.argv = {"sh", "-c", "read line < \"/dev/fd/$1\"; exit 4", "sh",
+	             std::to_string(pipeFds[0])};
 	plan.keepFd = pipeFds[0];
 	Child child;
 	ASSERT_TRUE(startChild(&child, plan)) << childEnding(child);

@@ -2,10 +2,10 @@
  * The model of the program's scene that the end-to-end tests compare the
  * real window with: the points, the pick and the last successful fit as the
  * editing rules change them, and the picture the program should show for
- * them.  Shared by the X11 harness (x11/xharness.h) and the browser tests,
- * which read it through a small program of their own (web/scene_model.cpp,
- * built for node).  Pure C++ over the fit and the reference walk: no X, no
- * GL.  Header only.
+ * them.  Shared by the X11 harness (x11/xharness.h), the X11 event storm
+ * and the browser tests, which read it through a small program of their own
+ * (web/scene_model.cpp, built for node).  Pure C++ over the fit and the
+ * reference walk: no X, no GL.  Header only.
  */
 #ifndef ORBELANZA_SCENE_MODEL_H
 #define ORBELANZA_SCENE_MODEL_H
@@ -14,6 +14,7 @@
 #include "reference_walk.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 /* A picture of the window: 3 bytes a pixel, top row first. */
@@ -55,24 +56,86 @@ inline bool programFit(const std::vector<ScenePixel> &points, long long *cx, lon
 
 /* The program's scene as the tests expect it, kept alongside the real one:
  * the points, the selection and the last successful fit (none at first:
- * fitted false, centre (0, 0), radius 0).  The functions follow the editing
- * rules: an add or a move refits with three or more points, a deletion
- * removes the picked or the last point and refits only while more than two
- * remain. */
+ * fitted false, centre (0, 0), radius 0), the window's size, the drag, and
+ * the lines the program writes after its start-up report.  The editing
+ * rules live here, once, for every end-to-end test (the X11 storm, the
+ * browser's through scene_model.cpp):
+ *
+ *   - A left press inside the window drops the pick, then picks the point
+ *     of lowest index within city-block MODEL_PICK_DISTANCE and starts
+ *     dragging it; with none in reach it adds a point where it was pressed,
+ *     unless MODEL_MAX_POINTS are in use (then nothing is added).  A press
+ *     outside the window reaches another window: nothing changes.
+ *   - While dragging, the pointer moves the picked record.  After DEL in a
+ *     drag the pick is the index the deleted point had: the drag goes on
+ *     with the record at that index, which is no point at all when the last
+ *     one was deleted (nothing shown moves).
+ *   - A left release ends the drag wherever it happens; the pick stays.
+ *   - DEL deletes the picked point, or the last one when none is picked (or
+ *     the pick is at or past the last), and writes "Borrado el punto N" with
+ *     the index it had; with no points it does nothing and writes nothing.
+ *   - An add, a move or a deletion refits with three or more points; a fit
+ *     that fails keeps the last circle.  The circle is drawn from three
+ *     points on once a fit has succeeded.
+ *   - A resize keeps every point where it is in scene coordinates, at its
+ *     distance from the bottom edge, and writes "reshape WxH".
+ *   - Other buttons, keys other than DEL (ESC and Alt+F4 end the program:
+ *     not modelled), and pointer motion outside a drag change nothing: a
+ *     caller tells the model nothing of them.
+ *
+ * Coordinates are the scene's: x from the left column, y up from the
+ * bottom, y = height - row for a window row counted from the top
+ * (modelSceneY); the window's rows are scene y 1 to height. */
+enum {
+	MODEL_MAX_POINTS = 500,  /* a press adds nothing with this many points */
+	MODEL_PICK_DISTANCE = 5, /* a press picks within this |dx| + |dy| */
+	MODEL_START_WIDTH = 480, /* the window's size at start-up */
+	MODEL_START_HEIGHT = 360,
+};
 struct SceneModel {
 	std::vector<ScenePixel> points;
-	int selected = -1;
+	int selected = -1; /* the pick; may be points.size() after a delete */
 	bool fitted = false;
 	long long cx = 0, cy = 0, r = 0;
+	bool dragging = false; /* a press picked, its release not yet */
+	bool leftDown = false; /* a left press inside the window, its release not yet */
+	int width = MODEL_START_WIDTH, height = MODEL_START_HEIGHT;
+	std::vector<std::string> lines; /* written after the start-up report, in order */
 };
 inline void modelRefit(SceneModel *model);
+/* A point added at (x, y), the pick dropped, a refit: what a press on free
+ * space does (modelPress decides when). */
 inline void modelAdd(SceneModel *model, long long x, long long y);
 inline void modelMove(SceneModel *model, int index, long long x, long long y);
-/* Returns the index the deleted point had (what the program prints), or -1
- * with no points (nothing happens). */
+/* DEL.  Returns the index the deleted point had (what the program prints),
+ * or -1 with no points (nothing happens). */
 inline int modelDelete(SceneModel *model);
+
+/* The raw input, as the program's callbacks receive it. */
+/* The scene y of window row `row` (counted from the top); the same
+ * formula gives a scene y's row. */
+inline long long modelSceneY(const SceneModel &model, long long row);
+/* Whether scene (x, y) is a pixel of the window: 0 <= x < width and
+ * 1 <= y <= height. */
+inline bool modelInside(const SceneModel &model, long long x, long long y);
+/* A left press at scene (x, y); false when it is outside the window (and
+ * nothing changed). */
+inline bool modelPress(SceneModel *model, long long x, long long y);
+/* The pointer at scene (x, y), anywhere (past the window's edges too). */
+inline void modelDrag(SceneModel *model, long long x, long long y);
+/* The left button released, anywhere. */
+inline void modelRelease(SceneModel *model);
+/* The window resized to width x height (reshape). */
+inline void modelResize(SceneModel *model, int width, int height);
+
+/* What the program shows and says of the model. */
+/* The picked index, or -1 when none is (a pick past the points is none). */
+inline int modelPicked(const SceneModel &model);
+/* A circle is drawn: three or more points and a fit has succeeded. */
+inline bool modelCircleDrawn(const SceneModel &model);
 /* The picture of the model: markers, and the circle from three points on
- * once a fit has succeeded. */
+ * once a fit has succeeded; of the model's own size, or of width x height. */
+inline Picture scenePicture(const SceneModel &model);
 inline Picture scenePicture(const SceneModel &model, int width, int height);
 
 /* ---- definitions -------------------------------------------------------- */
@@ -181,15 +244,82 @@ inline int modelDelete(SceneModel *model)
 		model->selected = n - 1;
 	model->points.erase(model->points.begin() + model->selected);
 	modelRefit(model);
+	model->lines.push_back("Borrado el punto " + std::to_string(model->selected));
 	return model->selected;
+}
+
+inline long long modelSceneY(const SceneModel &model, long long row)
+{
+	return model.height - row;
+}
+
+inline bool modelInside(const SceneModel &model, long long x, long long y)
+{
+	return x >= 0 && x < model.width && y >= 1 && y <= model.height;
+}
+
+inline bool modelPress(SceneModel *model, long long x, long long y)
+{
+	if (!modelInside(*model, x, y))
+		return false;
+	model->leftDown = true;
+	model->dragging = false;
+	model->selected = -1;
+	for (size_t i = 0; i < model->points.size(); i++) {
+		long long dx = model->points[i].x - x, dy = model->points[i].y - y;
+		if ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) <= MODEL_PICK_DISTANCE) {
+			model->selected = static_cast<int>(i);
+			model->dragging = true;
+			return true;
+		}
+	}
+	if (model->points.size() < static_cast<size_t>(MODEL_MAX_POINTS))
+		modelAdd(model, x, y);
+	return true;
+}
+
+inline void modelDrag(SceneModel *model, long long x, long long y)
+{
+	if (model->dragging && model->selected < static_cast<int>(model->points.size()))
+		modelMove(model, model->selected, x, y);
+}
+
+inline void modelRelease(SceneModel *model)
+{
+	model->leftDown = false;
+	model->dragging = false;
+}
+
+inline void modelResize(SceneModel *model, int width, int height)
+{
+	model->width = width;
+	model->height = height;
+	model->lines.push_back("reshape " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+inline int modelPicked(const SceneModel &model)
+{
+	return model.selected >= 0 && model.selected < static_cast<int>(model.points.size())
+	               ? model.selected
+	               : -1;
+}
+
+inline bool modelCircleDrawn(const SceneModel &model)
+{
+	return model.points.size() > 2 && model.fitted;
 }
 
 inline Picture scenePicture(const SceneModel &model, int width, int height)
 {
 	std::vector<ScenePixel> circle;
-	if (model.points.size() > 2 && model.fitted)
+	if (modelCircleDrawn(model))
 		circle = referenceCirclePixels(model.cx, model.cy, model.r, width, height);
 	return modelPicture(width, height, model.points, circle);
+}
+
+inline Picture scenePicture(const SceneModel &model)
+{
+	return scenePicture(model, model.width, model.height);
 }
 
 #endif

@@ -145,28 +145,16 @@ inline void paintStripes(int w, int h)
 		fillRect(x, 0, 8, h, (x % 24) / 24.0f, 0.5f + (x % 16) / 40.0f, 0.1f);
 }
 
-/* The points and the fit as the program starts them: no points, no pick,
- * no fit yet (centre (0, 0), radius 0, not drawn).  (The window's globals
- * and the drag are the caller's: startScene sets them all.) */
-inline void resetScene()
-{
-	pointCount = 0;
-	selectedPoint = -1;
-	fitted = false;
-	center[0] = center[1] = radius = 0;
-}
-
 /* The test window current at width x height with the program's projection,
- * and the scene as the program starts it: that window size, resetScene, no
- * drag. */
+ * and the scene as the program starts it (edit's resetScene) but for that
+ * window size; no drag. */
 inline void startScene(int width, int height)
 {
 	openTestWindow(width, height);
 	setPixelProjection(width, height);
+	resetScene();
 	windowWidth = width;
 	windowHeight = height;
-	viewportValid = true;
-	resetScene();
 	mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0); /* no drag left over */
 }
 
