@@ -69,25 +69,27 @@ function miniBrowser() {
 	throw new Error('webkit: no MiniBrowser under /usr/lib/*/webkit2gtk-4.1/ (Debian package libwebkit2gtk-4.1-0)');
 }
 
-/* What this engine can give (the harness's capabilities; a case that needs
- * more is skipped in WebKit's configurations, saying why). */
+/* What this engine can give (the harness's capabilities); whyNot says,
+ * for each it lacks, why, in the words a skipped case gives. */
 const CAPABILITIES = {
-	/* a 'touch' pointer reaches the page as the mouse: no touch screen */
 	touch: false,
-	/* a 'pen' pointer's release never reaches the page as pointerup */
 	pen: false,
-	/* the driver emulates neither a phone, nor a touch screen, nor a ratio */
 	mobileEmulation: false,
 	touchEmulation: false,
 	scaleEmulation: false,
-	/* one WebDriver mouse, whose button state the driver keeps */
 	moveUnpressed: false,
-	/* the left button only: the driver's release of the middle or the
-	 * right one releases the left instead, and the other stays held for
-	 * the rest of the session (in every window) */
 	otherButtons: false,
 	/* positions reach the page truncated to whole CSS pixels */
 	pointer: { mouse: 'css', touch: null, pen: null },
+	whyNot: {
+		touch: 'WebKitWebDriver has no touch input here: its touch pointer reaches the page as the mouse (WebKitGTK on a desktop has no touch screen)',
+		pen: 'WebKitWebDriver\'s pen never sends its pointerup, which leaves the page waiting for it',
+		mobileEmulation: 'WebKitWebDriver emulates no phone',
+		touchEmulation: 'WebKitWebDriver emulates no touch screen',
+		scaleEmulation: 'WebKitWebDriver emulates no device pixel ratio: its ratio is GDK_SCALE\'s, one per configuration (webkit-2x)',
+		moveUnpressed: 'WebKitWebDriver has one mouse, whose button it holds until its own release',
+		otherButtons: 'WebKitWebDriver releases the left button for the middle or the right one, and keeps that one held for the rest of the session',
+	},
 };
 
 /* Bounds of every wait, in ms. */
@@ -105,27 +107,31 @@ function command(port, method, route, body, ms = COMMAND_MS) {
 	const data = body === undefined ? undefined : Buffer.from(JSON.stringify(body));
 	return new Promise((resolve, reject) => {
 		const req = http.request({
-			host: '127.0.0.1', port, method, path: route,
+			host: '127.0.0.1',
+			port,
+			method,
+			path: route,
 			headers: data ? { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': data.length } : {},
-		}, (res) => {
-			const chunks = [];
-			res.on('data', (c) => chunks.push(c));
-			res.on('end', () => {
-				let answer;
-				try {
-					answer = JSON.parse(Buffer.concat(chunks).toString('utf8'));
-				} catch {
-					reject(new Error(`webkit: ${method} ${route}: HTTP ${res.statusCode}, not JSON`));
-					return;
-				}
-				const v = answer && answer.value;
-				if (res.statusCode !== 200 || (v && typeof v === 'object' && v.error))
-					reject(new Error(`webkit: ${method} ${route}: ${v && v.error}: ${v && v.message}`));
-				else
-					resolve(v);
+		},
+			(res) => {
+				const chunks = [];
+				res.on('data', (c) => chunks.push(c));
+				res.on('end', () => {
+					let answer;
+					try {
+						answer = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+					} catch {
+						reject(new Error(`webkit: ${method} ${route}: HTTP ${res.statusCode}, not JSON`));
+						return;
+					}
+					const v = answer && answer.value;
+					if (res.statusCode !== 200 || (v && typeof v === 'object' && v.error))
+						reject(new Error(`webkit: ${method} ${route}: ${v && v.error}: ${v && v.message}`));
+					else
+						resolve(v);
+				});
+				res.on('error', reject);
 			});
-			res.on('error', reject);
-		});
 		req.setTimeout(ms, () => req.destroy(new Error(`webkit: ${method} ${route}: no answer within ${ms} ms`)));
 		req.on('error', reject);
 		req.end(data);
@@ -140,13 +146,14 @@ function listeningPort(pid) {
 	let inodes;
 	try {
 		inodes = new Set(fs.readdirSync(`/proc/${pid}/fd`).map((fd) => {
-			try {
-				const m = /^socket:\[(\d+)\]$/.exec(fs.readlinkSync(`/proc/${pid}/fd/${fd}`));
-				return m ? m[1] : null;
-			} catch {
-				return null;
-			}
-		}).filter(Boolean));
+									  try {
+										  const m = /^socket:\[(\d+)\]$/.exec(fs.readlinkSync(`/proc/${pid}/fd/${fd}`));
+										  return m ? m[1] : null;
+									  } catch {
+										  return null;
+									  }
+								  })
+					 .filter(Boolean));
 	} catch {
 		return null;
 	}
@@ -238,8 +245,8 @@ async function endDriver(child) {
 		kill(child.pid, 'SIGTERM');
 		let timer;
 		await Promise.race([exited, new Promise((r) => {
-			timer = setTimeout(r, KILL_MS);
-		})]);
+					    timer = setTimeout(r, KILL_MS);
+				    })]);
 		clearTimeout(timer);
 		kill(child.pid, 'SIGKILL');
 	}
@@ -275,8 +282,8 @@ async function startDriver(env) {
 		if (spawnError || child.exitCode !== null || Date.now() > end) {
 			await endDriver(child);
 			throw new Error(spawnError
-				? `webkit: cannot start ${DRIVER}: ${spawnError.message}`
-				: `webkit: ${DRIVER} did not listen within ${LAUNCH_MS} ms (exit ${child.exitCode}): ${log}`);
+					? `webkit: cannot start ${DRIVER}: ${spawnError.message}`
+					: `webkit: ${DRIVER} did not listen within ${LAUNCH_MS} ms (exit ${child.exitCode}): ${log}`);
 		}
 		await sleep(50);
 	}
@@ -290,7 +297,7 @@ async function startDriver(env) {
  * args: more MiniBrowser arguments.  prefs: none in this engine (WebKit's
  * settings are MiniBrowser's arguments). */
 async function launch(options = {}) {
-	const env = { ...process.env, ...(options.env || {}) };
+	const env = {...process.env, ...(options.env || {}) };
 	const display = options.display === true || options.display === undefined ? env.DISPLAY : options.display;
 	if (!display)
 		throw new Error('webkit: MiniBrowser needs an X display: none given and DISPLAY is not set');
@@ -316,7 +323,8 @@ async function launch(options = {}) {
 					timeouts: { script: SCRIPT_MS, pageLoad: LAUNCH_MS, implicit: 0 },
 				},
 			},
-		}, LAUNCH_MS);
+		},
+			LAUNCH_MS);
 		browser.sessionId = session.sessionId;
 		browser.version = session.capabilities && session.capabilities.browserVersion;
 		browser.firstWindow = await send(browser, 'GET', '/window');
@@ -417,10 +425,11 @@ const COLLECTOR = `(() => {
  * touch screen's page, refused. */
 async function newPage(browser, options = {}) {
 	if (options.scale && options.scale !== browser.scale)
-		throw new Error(`webkit: no ratio emulation in WebKitWebDriver: this browser's ratio is ${browser.scale} (GDK_SCALE), not ${options.scale}`);
-	for (const what of ['mobile', 'touch'])
-		if (options[what])
-			throw new Error(`webkit: no ${what} emulation in WebKitWebDriver`);
+		throw new Error(`webkit: ratio ${options.scale} asked of a browser at ${browser.scale}: ${CAPABILITIES.whyNot.scaleEmulation}`);
+	if (options.mobile)
+		throw new Error(`webkit: ${CAPABILITIES.whyNot.mobileEmulation}`);
+	if (options.touch)
+		throw new Error(`webkit: ${CAPABILITIES.whyNot.touchEmulation}`);
 	const viewport = options.viewport || { width: 1000, height: 800 };
 	let handle = browser.firstWindow;
 	if (browser.windows.includes(handle)) {
@@ -506,7 +515,8 @@ Promise.resolve().then(() => (${source})(arguments[0])).then(
 
 async function drainConsole(page) {
 	const lines = await send(page.browser, 'POST', '/execute/sync', {
-		script: 'return window.__orbelanzaConsole ? window.__orbelanzaConsole.splice(0) : []', args: [],
+		script: 'return window.__orbelanzaConsole ? window.__orbelanzaConsole.splice(0) : []',
+		args: [],
 	}).catch(() => []);
 	page.console.push(...(Array.isArray(lines) ? lines : []));
 }
@@ -521,10 +531,10 @@ async function performActions(page, sources) {
 			continue;
 		const type = (s.parameters && s.parameters.pointerType) || 'mouse';
 		if (type === 'touch' || type === 'pen')
-			throw new Error(`webkit: no ${type} input: WebKitWebDriver's ${type} pointer ${type === 'touch' ? 'reaches the page as the mouse' : 'never sends its pointerup'}`);
+			throw new Error(`webkit: no ${type} input: ${CAPABILITIES.whyNot[type]}`);
 		for (const a of s.actions || [])
 			if ((a.type === 'pointerDown' || a.type === 'pointerUp') && a.button !== 0)
-				throw new Error(`webkit: no mouse button ${a.button}: WebKitWebDriver releases the left button instead and keeps this one held`);
+				throw new Error(`webkit: no mouse button ${a.button}: ${CAPABILITIES.whyNot.otherButtons}`);
 	}
 	await select(page);
 	await send(page.browser, 'POST', '/actions', { actions: sources });
@@ -580,7 +590,5 @@ function rendererBeneath(browser) {
 }
 
 module.exports = {
-	capabilities: CAPABILITIES, rendererBeneath,
-	launch, newPage, goto, evaluate, performActions, releaseActions, activate, screenshot, consoleLines, closePage, close,
-	listeningPort,
+	capabilities : CAPABILITIES, rendererBeneath, launch, newPage, goto, evaluate, performActions, releaseActions, activate, screenshot, consoleLines, closePage, close, listeningPort,
 };
