@@ -4,7 +4,7 @@
  * webkit2gtk-driver and libwebkit2gtk-4.1-0), spoken to as a W3C WebDriver
  * classic client over HTTP with node's own http.  The same functions as
  * every engine adapter (see the harness's contract); what this engine
- * cannot give is said in CAPABILITIES and by a call that throws.
+ * cannot give is said in capabilities and by a call that throws.
  *
  * The driver is a server like any other: started on a port the system
  * picks (--port=0, read back from the kernel's socket table), in a process
@@ -71,7 +71,7 @@ function miniBrowser() {
 
 /* What this engine can give (the harness's capabilities); whyNot says,
  * for each it lacks, why, in the words a skipped case gives. */
-const CAPABILITIES = {
+const capabilities = {
 	touch: false,
 	pen: false,
 	mobileEmulation: false,
@@ -314,7 +314,7 @@ async function launch(options = {}) {
 		throw new Error('webkit: no preferences in this engine; give MiniBrowser arguments instead');
 
 	const driver = await startDriver(env);
-	const browser = { driver, port: driver.port, sessionId: null, scale, windows: [], current: null, glRenderer: null, version: null };
+	const browser = { driver, port: driver.port, sessionId: null, scale, zoom: 1, windows: [], current: null, glRenderer: null, version: null };
 	try {
 		const session = await command(driver.port, 'POST', '/session', {
 			capabilities: {
@@ -328,7 +328,7 @@ async function launch(options = {}) {
 		browser.sessionId = session.sessionId;
 		browser.version = session.capabilities && session.capabilities.browserVersion;
 		browser.firstWindow = await send(browser, 'GET', '/window');
-		browser.glRenderer = await readGpuPage(browser);
+		Object.assign(browser, await readGpuPage(browser));
 	} catch (e) {
 		await close(browser);
 		throw new Error(`${e.message}; driver's log: ${driver.log().slice(-2000)}`);
@@ -341,18 +341,25 @@ function send(browser, method, route, body, ms) {
 	return command(browser.port, method, `/session/${browser.sessionId}${route}`, body, ms);
 }
 
-/* The GL renderer of the web process, where WebGL runs, from MiniBrowser's
- * webkit://gpu page (its "Render Process" part): WebGL's own renderer
- * string is "Apple GPU" whatever is underneath. */
+/* What MiniBrowser's webkit://gpu page says: the GL renderer of the web
+ * process, where WebGL runs (its "Render Process" part; WebGL's own
+ * renderer string is "Apple GPU" whatever is underneath), and WebKit's
+ * zoom, its font scaling DPI over the 96 of 100 % (GDK_DPI_SCALE sets it;
+ * devicePixelRatio does not show it). */
 async function readGpuPage(browser) {
 	await send(browser, 'POST', '/url', { url: 'webkit://gpu' });
 	const text = await send(browser, 'POST', '/execute/sync', { script: 'return document.body.innerText', args: [] });
 	await send(browser, 'POST', '/url', { url: 'about:blank' });
-	const lines = String(text).split('\n');
-	const part = lines.findIndex((l) => /Render Process/i.test(l));
-	const from = part >= 0 ? lines.slice(part) : lines;
-	const at = from.indexOf('GL_RENDERER');
-	return at >= 0 && at + 1 < from.length ? from[at + 1].trim() : null;
+	const lines = String(text).split('\n').map((l) => l.trim());
+	const after = (name, from = 0) => {
+		const at = lines.indexOf(name, from);
+		return at >= 0 && at + 1 < lines.length ? lines[at + 1] : null;
+	};
+	const dpi = Number(after('Font Scaling DPI'));
+	return {
+		glRenderer: after('GL_RENDERER', Math.max(0, lines.findIndex((l) => /Render Process/i.test(l)))),
+		zoom: dpi > 0 ? dpi / 96 : 1,
+	};
 }
 
 /* Deletes the session (bounded), then ends the driver, whatever the first
@@ -425,11 +432,11 @@ const COLLECTOR = `(() => {
  * touch screen's page, refused. */
 async function newPage(browser, options = {}) {
 	if (options.scale && options.scale !== browser.scale)
-		throw new Error(`webkit: ratio ${options.scale} asked of a browser at ${browser.scale}: ${CAPABILITIES.whyNot.scaleEmulation}`);
+		throw new Error(`webkit: ratio ${options.scale} asked of a browser at ${browser.scale}: ${capabilities.whyNot.scaleEmulation}`);
 	if (options.mobile)
-		throw new Error(`webkit: ${CAPABILITIES.whyNot.mobileEmulation}`);
+		throw new Error(`webkit: ${capabilities.whyNot.mobileEmulation}`);
 	if (options.touch)
-		throw new Error(`webkit: ${CAPABILITIES.whyNot.touchEmulation}`);
+		throw new Error(`webkit: ${capabilities.whyNot.touchEmulation}`);
 	const viewport = options.viewport || { width: 1000, height: 800 };
 	let handle = browser.firstWindow;
 	if (browser.windows.includes(handle)) {
@@ -522,7 +529,7 @@ async function drainConsole(page) {
 }
 
 /* W3C action sources as they are, but what this engine cannot give
- * (CAPABILITIES) is refused before anything is sent, not passed off as
+ * (capabilities) is refused before anything is sent, not passed off as
  * something else: a touch or pen pointer, a button but the left one (its
  * release would leave it held for every later case of the session). */
 async function performActions(page, sources) {
@@ -531,13 +538,28 @@ async function performActions(page, sources) {
 			continue;
 		const type = (s.parameters && s.parameters.pointerType) || 'mouse';
 		if (type === 'touch' || type === 'pen')
-			throw new Error(`webkit: no ${type} input: ${CAPABILITIES.whyNot[type]}`);
+			throw new Error(`webkit: no ${type} input: ${capabilities.whyNot[type]}`);
 		for (const a of s.actions || [])
 			if ((a.type === 'pointerDown' || a.type === 'pointerUp') && a.button !== 0)
-				throw new Error(`webkit: no mouse button ${a.button}: ${CAPABILITIES.whyNot.otherButtons}`);
+				throw new Error(`webkit: no mouse button ${a.button}: ${capabilities.whyNot.otherButtons}`);
 	}
 	await select(page);
-	await send(page.browser, 'POST', '/actions', { actions: sources });
+	await send(page.browser, 'POST', '/actions', { actions: zoomed(sources, page.browser.zoom) });
+}
+
+/* Under WebKit's zoom the driver takes a pointer's viewport position in the
+ * view's pixels (CSS pixels times the zoom), not in CSS pixels as WebDriver
+ * says, and truncates it: each is sent as the first whole view pixel at or
+ * past the CSS position, which the page then gets as that position's whole
+ * CSS pixel. */
+function zoomed(sources, zoom) {
+	if (zoom === 1)
+		return sources;
+	const view = (v) => Math.ceil(v * zoom - 1e-6);
+	return sources.map((s) => (s.type !== 'pointer' ? s : {
+		...s,
+		actions: (s.actions || []).map((a) => (a.type === 'pointerMove' && (a.origin === undefined || a.origin === 'viewport') ? {...a, x: view(a.x), y: view(a.y) } : a)),
+	}));
 }
 
 async function releaseActions(page) {
@@ -589,6 +611,27 @@ function rendererBeneath(browser) {
 	return browser.glRenderer;
 }
 
+/* WebKit's zoom (1 at 100 %): the screen's pixels per CSS pixel are
+ * devicePixelRatio times this, which the page's devicePixelRatio leaves
+ * out. */
+function zoom(browser) {
+	return browser.zoom;
+}
+
 module.exports = {
-	capabilities : CAPABILITIES, rendererBeneath, launch, newPage, goto, evaluate, performActions, releaseActions, activate, screenshot, consoleLines, closePage, close, listeningPort,
+	capabilities,
+	rendererBeneath,
+	zoom,
+	launch,
+	newPage,
+	goto,
+	evaluate,
+	performActions,
+	releaseActions,
+	activate,
+	screenshot,
+	consoleLines,
+	closePage,
+	close,
+	listeningPort,
 };
