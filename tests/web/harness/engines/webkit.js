@@ -549,13 +549,13 @@ async function performActions(page, sources) {
 
 /* Under WebKit's zoom the driver takes a pointer's viewport position in the
  * view's pixels (CSS pixels times the zoom), not in CSS pixels as WebDriver
- * says, and truncates it: each is sent as the first whole view pixel at or
- * past the CSS position, which the page then gets as that position's whole
- * CSS pixel. */
+ * says, and truncates it.  Each is sent as the first whole view pixel of
+ * its whole CSS pixel, so that the page gets the position truncated to
+ * whole CSS pixels, as at 100 %. */
 function zoomed(sources, zoom) {
 	if (zoom === 1)
 		return sources;
-	const view = (v) => Math.ceil(v * zoom - 1e-6);
+	const view = (v) => Math.ceil(Math.floor(v) * zoom - 1e-6);
 	return sources.map((s) => (s.type !== 'pointer' ? s : {
 		...s,
 		actions: (s.actions || []).map((a) => (a.type === 'pointerMove' && (a.origin === undefined || a.origin === 'viewport') ? {...a, x: view(a.x), y: view(a.y) } : a)),
