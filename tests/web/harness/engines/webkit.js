@@ -465,26 +465,21 @@ async function select(page) {
 
 /* The window sized so that the viewport (innerWidth x innerHeight) is the
  * size asked.  MiniBrowser's toolbar takes some of the window's height, and
- * under WebKit's zoom a CSS pixel is more than one window pixel: each step
- * scales the difference left by what the last step did to it. */
+ * under WebKit's zoom a CSS pixel is zoom window pixels: a difference is
+ * closed by that many window pixels, the last of it a pixel at a time
+ * (innerWidth is the window's width over the zoom, rounded). */
 async function sizeViewport(page, viewport) {
 	const inner = () => send(page.browser, 'POST', '/execute/sync', { script: 'return [innerWidth, innerHeight]', args: [] });
+	const zoom = page.browser.zoom;
 	let now = await inner();
-	const per = [1, 1];
-	for (let attempt = 0; attempt < 6; attempt++) {
-		const dw = viewport.width - now[0], dh = viewport.height - now[1];
-		if (dw === 0 && dh === 0)
-			return;
+	for (let attempt = 0; attempt < 12 && (now[0] !== viewport.width || now[1] !== viewport.height); attempt++) {
+		const step = [viewport.width - now[0], viewport.height - now[1]].map((d) => (Math.abs(d * zoom) >= 2 ? Math.round(d * zoom) : Math.sign(d)));
 		const rect = await send(page.browser, 'GET', '/window/rect');
-		const step = [Math.round(dw * per[0]), Math.round(dh * per[1])];
 		await send(page.browser, 'POST', '/window/rect', { width: rect.width + step[0], height: rect.height + step[1] });
-		const next = await inner();
-		for (const i of [0, 1])
-			if (next[i] !== now[i] && step[i] !== 0)
-				per[i] = Math.abs(step[i] / (next[i] - now[i]));
-		now = next;
+		now = await inner();
 	}
-	throw new Error(`webkit: the viewport is ${now[0]}x${now[1]}, not ${viewport.width}x${viewport.height} (a screen too small for the window?)`);
+	if (now[0] !== viewport.width || now[1] !== viewport.height)
+		throw new Error(`webkit: the viewport is ${now[0]}x${now[1]}, not ${viewport.width}x${viewport.height} (a screen too small for the window?)`);
 }
 
 /* Resolves once the document has loaded (the session's page load strategy
