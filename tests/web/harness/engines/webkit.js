@@ -291,11 +291,13 @@ async function startDriver(env) {
 
 /* ---- launch and close ----------------------------------------------------- */
 
-/* launch({ display, env, args, scale }): a driver, its MiniBrowser on
- * display (an X display name; true: the environment's DISPLAY), its one
- * session.  scale: GDK_SCALE, a whole number (GTK's scale is one).
- * args: more MiniBrowser arguments.  prefs: none in this engine (WebKit's
- * settings are MiniBrowser's arguments). */
+/* launch({ display, env, args, scale, zoom }): a driver, its MiniBrowser
+ * on display (an X display name; true: the environment's DISPLAY), its one
+ * session.  scale: GDK_SCALE, a whole number (GTK's scale is one); zoom:
+ * WebKit's zoom, GDK_DPI_SCALE (1.5: 150 %; env may give it instead).
+ * Neither is left to what the environment happens to hold.  args: more
+ * MiniBrowser arguments.  prefs: none in this engine (WebKit's settings
+ * are MiniBrowser's arguments). */
 async function launch(options = {}) {
 	const env = {...process.env, ...(options.env || {}) };
 	const display = options.display === true || options.display === undefined ? env.DISPLAY : options.display;
@@ -305,11 +307,14 @@ async function launch(options = {}) {
 	/* GTK on the X server given, not on a Wayland one the session may have */
 	env.GDK_BACKEND = 'x11';
 	delete env.WAYLAND_DISPLAY;
-	const scale = options.scale === undefined ? 1 : options.scale;
+	const scale = options.scale === undefined || options.scale === null ? 1 : options.scale;
 	if (!Number.isInteger(scale) || scale < 1)
 		throw new Error(`webkit: scale ${scale}: GTK scales by whole numbers only (GDK_SCALE)`);
-	if (scale !== 1 || options.scale !== undefined)
-		env.GDK_SCALE = String(scale);
+	env.GDK_SCALE = String(scale);
+	const zoom = options.zoom || Number((options.env && options.env.GDK_DPI_SCALE) || 1);
+	if (!(zoom > 0))
+		throw new Error(`webkit: zoom ${zoom}: not a factor`);
+	env.GDK_DPI_SCALE = String(zoom);
 	if (options.prefs && Object.keys(options.prefs).length)
 		throw new Error('webkit: no preferences in this engine; give MiniBrowser arguments instead');
 
