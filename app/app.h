@@ -35,7 +35,8 @@
  *       refit()            from three points on: fitSphere into center and
  *                          radius (a failure keeps the last fit)
  *       drawScene(false)   markers, then the circle, clipped to the window
- *       presentFrame()     glCopyPixels back to front; glFlush
+ *       present            glCopyPixels back to front of the part the erase
+ *                          and the draw touched; glFlush
  *   and GLUT waits for the next event: no redisplay is asked for.
  *
  * A press on a point instead picks it and installs motion, which runs the

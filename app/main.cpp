@@ -37,9 +37,11 @@ static const char usageKeys[] =
         "  DEL                           delete the picked point, or the last one\n"
         "  ESC (no modifier), Alt+F4     quit\n"
         "\n";
-static const char usageOptions[] = "  --help       print this text and exit\n"
-                                   "  --version    print the name and version and exit\n"
-                                   "\n";
+static const char usageOptions[] =
+        "  --help       print this text and exit\n"
+        "  --version    print the name and version and exit\n"
+        "Any other option of two dashes (--name) is refused, with exit status 2.\n"
+        "\n";
 
 static std::string usage()
 {
@@ -61,22 +63,42 @@ static bool answer(const char *text)
 	return false;
 }
 
-/* GLUT takes neither word, and glutInit needs a display, so these two are
- * looked for, as whole arguments, before GLUT sees the command line.  The
- * first one found is answered.  True when one was; *status is then the exit
- * status: 0, or 1 if the answer could not be written. */
+/* Whether arg is an option word of the program's own form: two dashes and
+ * a name.  GLUT's options have one dash, so none of them is one; "--"
+ * alone names nothing and goes to GLUT, which ignores it. */
+static bool isLongOption(const char *arg)
+{
+	return arg[0] == '-' && arg[1] == '-' && arg[2] != '\0';
+}
+
+/* GLUT takes neither word, and glutInit needs a display, so the command
+ * line is looked at, whole argument by whole argument, before GLUT sees
+ * it.  The first word of the form --NAME decides: --help and --version are
+ * answered, any other one is refused, in one line on standard error that
+ * names it (a misspelt --version would otherwise open the window without a
+ * word), with status 2, as command-line tools refuse a usage error.  True
+ * when one was found; *status is then the exit status: 0 for an answer, 1
+ * if it could not be written, 2 for a refusal. */
 static bool answerInformationalOption(int argc, char **argv, int *status)
 {
 	for (int i = 1; i < argc; i++) {
+		if (!isLongOption(argv[i]))
+			continue;
 		std::string text;
 		if (std::strcmp(argv[i], "--help") == 0)
 			text = usage();
 		else if (std::strcmp(argv[i], "--version") == 0)
 			text = "orbelanza " ORBELANZA_VERSION "\n";
-		if (!text.empty()) {
-			*status = answer(text.c_str()) ? 0 : 1;
+		if (text.empty()) {
+			std::fprintf(stderr,
+			             "orbelanza: unknown option '%s' (orbelanza --help lists the "
+			             "options)\n",
+			             argv[i]);
+			*status = 2;
 			return true;
 		}
+		*status = answer(text.c_str()) ? 0 : 1;
+		return true;
 	}
 	return false;
 }

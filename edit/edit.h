@@ -9,9 +9,13 @@
  *     change               add, move or delete a point (the caller's part)
  *     refit()              fit the circle again when three or more points
  *     drawScene(false)     draw the new picture in the point colour
- *     presentFrame()       show the back buffer
+ *     present              show the back buffer where the erase or the
+ *                          draw touched it
  *
- * so an edit costs only the pixels of the scene, not the window.  Only the
+ * so an edit costs only the pixels of the scene, not the window: the present
+ * copies the union of the bounds of the scene erased and of the scene drawn
+ * (each marker's square, the circle's bounding square inside its clip
+ * rectangle), cut to the drawn part of the window.  Only the
  * display callback clears, and it redraws the scene in full.
  *
  * All of it runs on the GLUT event thread, inside callbacks, which never
@@ -44,8 +48,10 @@
  *   - Once display has run after the last reshape, the back buffer holds the
  *     picture drawScene(false) last drew over the background, which is what
  *     a full redraw of the current state would give, and the front buffer a
- *     copy of it.  Only the window system spoils the front (an expose), and
- *     the display callback then redraws.
+ *     copy of it.  Each edit changes the back buffer only inside the part it
+ *     presents, so the front stays a copy.  Only the window system spoils
+ *     the front (an expose, a new size), and the display callback then
+ *     redraws and presents the whole drawn part.
  */
 #ifndef ORBELANZA_EDIT_H
 #define ORBELANZA_EDIT_H
@@ -130,15 +136,17 @@ void drawPoint(int x, int y, bool erase);
  * 2^53 in magnitude, draws no circle (no integer circle describes it). */
 void drawScene(bool erase);
 
-/* Show what was drawn into the back buffer, and keep it there: the edit
- * cycle draws over the last picture, so the back buffer must still hold it
- * afterwards, which a true swap does not promise (it may leave the back
- * buffer undefined or holding an older frame).  The back buffer is copied to
- * the front instead of swapped.  Changes no matrix, colour or point size.
+/* Show what was drawn into the back buffer, all of the drawn part
+ * (viewSize), and keep it there: the edit cycle draws over the last
+ * picture, so the back buffer must still hold it afterwards, which a true
+ * swap does not promise (it may leave the back buffer undefined or holding
+ * an older frame).  The back buffer is copied to the front instead of
+ * swapped.  Changes no matrix, colour or point size.  display presents so;
+ * the edit cycle presents only the part it changed, in the same way.
  *
- * The system's part is the platform's showFrame, over the drawn part
- * (viewSize): a copy on the desktops, a flush in a web page, which keeps its
- * one drawing buffer between frames.
+ * The system's part is the platform's showFrame: a copy on the desktops, a
+ * flush in a web page, which keeps its one drawing buffer between
+ * frames.
  *
  * Its GL calls are in the list of bench/gl_switch.h (the drag benchmark
  * times them apart): a GL function it starts to call goes there too, or

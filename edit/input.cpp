@@ -101,10 +101,12 @@ void motion(int x, int y)
 
 /* ---- keyboard ----------------------------------------------------------- */
 
-/* glutGetModifiers into `modifiers`; only valid inside input callbacks. */
+/* The modifier keys held (Shift, Ctrl, Alt: platform.h's modifierKeys,
+ * GLUT's mask without the locks) into `modifiers`; only valid inside the key
+ * callbacks. */
 static short readModifiers()
 {
-	modifiers = static_cast<short>(glutGetModifiers());
+	modifiers = static_cast<short>(modifierKeys());
 	return modifiers;
 }
 

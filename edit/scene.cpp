@@ -136,7 +136,81 @@ void presentFrame()
 {
 	int width, height;
 	viewSize(&width, &height);
-	showFrame(width, height);
+	showFrame(0, 0, width, height);
+}
+
+/* ---- the part an edit changes ------------------------------------------- */
+
+static PixelRect unite(const PixelRect &a, const PixelRect &b)
+{
+	if (a.left > a.right || a.bottom > a.top)
+		return b;
+	if (b.left > b.right || b.bottom > b.top)
+		return a;
+	return {a.left < b.left ? a.left : b.left, a.bottom < b.bottom ? a.bottom : b.bottom,
+	        a.right > b.right ? a.right : b.right, a.top > b.top ? a.top : b.top};
+}
+
+/* lo .. hi (64 bits) cut to the int range [min, max]: empty (left > right)
+ * stays empty. */
+static void clampSpan(int64_t lo, int64_t hi, int min, int max, int *outLo, int *outHi)
+{
+	if (lo > hi || hi < min || lo > max) {
+		*outLo = max;
+		*outHi = min - 1; /* empty */
+		return;
+	}
+	*outLo = static_cast<int>(lo < min ? min : lo);
+	*outHi = static_cast<int>(hi > max ? max : hi);
+}
+
+/* Every pixel that drawScene, erasing or drawing, sets as the scene stands
+ * now: each marker's 3 x 3 square, and the circle's bounding square (centre
+ * plus and minus the radius) cut to the rectangle it is drawn clipped to
+ * (drawnClip), which drawScene(false) renews before it draws.  Bounds only:
+ * a bounding rectangle of those pixels, not the pixels. */
+static PixelRect sceneBounds()
+{
+	PixelRect bounds = {0, 0, -1, -1};
+	for (int i = 0; i < pointCount; i++) {
+		int x = static_cast<int>(points[i].x), y = static_cast<int>(points[i].y);
+		/* Wider than int at the edges of its range: the square of a
+		 * marker at INT_MAX ends past it. */
+		PixelRect marker;
+		clampSpan(int64_t{x} - 1, int64_t{x} + 1, INT32_MIN, INT32_MAX, &marker.left,
+		          &marker.right);
+		clampSpan(int64_t{y} - 1, int64_t{y} + 1, INT32_MIN, INT32_MAX, &marker.bottom,
+		          &marker.top);
+		bounds = unite(bounds, marker);
+	}
+	int64_t cx, cy, r;
+	if (pointCount <= 2 || !fitted || !roundToInt64(center[0], &cx) ||
+	    !roundToInt64(center[1], &cy) || !roundToInt64(radius, &r))
+		return bounds;
+	int64_t reach = r < 0 ? -r : r; /* a negative radius draws at |r| (raster.h) */
+	PixelRect circle;
+	clampSpan(cx - reach, cx + reach, drawnClip.left, drawnClip.right, &circle.left,
+	          &circle.right);
+	clampSpan(cy - reach, cy + reach, drawnClip.bottom, drawnClip.top, &circle.bottom,
+	          &circle.top);
+	if (circle.left <= circle.right && circle.bottom <= circle.top)
+		bounds = unite(bounds, circle);
+	return bounds;
+}
+
+/* Shows the part of the drawn part of the window (viewSize) that lies in
+ * changed; nothing when none does.  Outside it the back buffer is what the
+ * last present showed, so the front already holds it. */
+static void presentPart(const PixelRect &changed)
+{
+	int width, height;
+	viewSize(&width, &height);
+	PixelRect part;
+	clampSpan(changed.left, changed.right, 0, width - 1, &part.left, &part.right);
+	clampSpan(changed.bottom, changed.top, 0, height - 1, &part.bottom, &part.top);
+	if (part.left > part.right || part.bottom > part.top)
+		return;
+	showFrame(part.left, part.bottom, part.right - part.left + 1, part.top - part.bottom + 1);
 }
 
 /* ---- the edit cycle ----------------------------------------------------- */
@@ -150,6 +224,7 @@ void refit()
 void editCycle(SceneChange change, double x, double y)
 {
 	assert(x == std::trunc(x) && y == std::trunc(y)); /* whole numbers (edit.h) */
+	PixelRect erased = sceneBounds();                 /* what drawScene(true) retraces */
 	drawScene(true);
 	change(x, y);
 	assert(pointCount >= 0 && pointCount <= MAX_POINTS);
@@ -157,5 +232,5 @@ void editCycle(SceneChange change, double x, double y)
 	assert(fitted || (center[0] == 0 && center[1] == 0 && radius == 0)); /* start values */
 	refit();
 	drawScene(false);
-	presentFrame();
+	presentPart(unite(erased, sceneBounds()));
 }

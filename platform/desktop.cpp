@@ -12,14 +12,16 @@
 /* A desktop GL context lives as long as its window. */
 void watchContext(void (*)()) {}
 
-/* Copy, do not swap (platform.h says why).  Raster position (0, 0) is the
- * bottom-left pixel under the one-unit-per-pixel projection, exactly.  Only
- * the drawn part is copied: past it GL draws nothing. */
-void showFrame(int width, int height)
+/* Copy, do not swap (platform.h says why).  Raster position (x, y) is the
+ * pixel (x, y) under the one-unit-per-pixel projection, exactly, and lies
+ * inside the viewport (the rectangle lies in the drawn part), so it is
+ * valid.  The copy's cost is the rectangle's: the edit cycle hands over
+ * only what it changed. */
+void showFrame(int x, int y, int width, int height)
 {
 	glDrawBuffer(GL_FRONT);
-	glRasterPos2i(0, 0);
-	glCopyPixels(0, 0, width, height, GL_COLOR);
+	glRasterPos2i(x, y);
+	glCopyPixels(x, y, width, height, GL_COLOR);
 	glDrawBuffer(GL_BACK);
 	glFlush();
 }

@@ -30,11 +30,15 @@
  *
  *   prepareProcess    POSIX: descriptors, SIGPIPE, X's lost-connection
  *                     handler; Windows: DISPLAY; web: nothing
- *   decorateWindow    X11: class hint and icon; macOS, Windows, web: nothing
+ *   decorateWindow    X11: class hint and icon (before the map), the key
+ *                     events' watch; macOS, Windows, web: nothing
  *   watchContext      web: survives a lost WebGL context; desktops: nothing
  *   writeLine         POSIX and web: descriptor 1; Windows: the C runtime
- *   showFrame         desktops: copy back to front; web: flush
+ *   showFrame         desktops: copy a rectangle back to front; web: flush
  *   endProgram        desktops: exit(0); web: Emscripten's forced exit
+ *   modifierKeys      X11: GLUT's mask of the event, its Lock bit taken out
+ *                     as the event arrives; Windows: the keys' own state;
+ *                     macOS, web: GLUT's mask
  *   isDeleteSpecialKey  web: special key 111; desktops: none (DEL is 127)
  *   setPixelView      desktops: the plain view; web: shifted by half a pixel
  *   USAGE_GLUT, USAGE_MORE  the --help text's two per-system paragraphs
@@ -63,8 +67,10 @@ void prepareProcess();
  * that a desktop can match it to its desktop entry and show its icon: on
  * X11 the WM_CLASS hint (instance "orbelanza", class "Orbelanza", the
  * entry's StartupWMClass) and _NET_WM_ICON, the 48x48 icon of
- * desktop/orbelanza.png.  Called by init right after glutCreateWindow, with
- * the new window's GL context current. */
+ * desktop/orbelanza.png, both set before the window is first mapped (see
+ * posix.cpp: glutCreateWindow maps it); and on X11 the watch on key events
+ * that modifierKeys needs.  Called by init right after glutCreateWindow,
+ * with the new window's GL context current, before any input callback. */
 void decorateWindow();
 
 /* The GL context can be taken away and given back fresh (a web page's
@@ -96,16 +102,18 @@ extern void (*lineSink)(const char *text);
 
 /* ---- drawing -------------------------------------------------------------- */
 
-/* The system's part of the present (edit's presentFrame): make what was
- * drawn into the back buffer the picture, over the drawn part of width x
- * height pixels from the bottom-left corner, and keep it in the back buffer
- * too, for the next edit to draw over.  The desktops copy the back buffer
- * to the front, raster position (0, 0) under the one-unit-per-pixel
- * projection, then flush: a swap would not promise to keep the back buffer.
- * A web page has one drawing buffer, kept between frames, which the
- * browser shows after each callback: a flush is all it needs.  Changes no
- * matrix, colour or point size. */
-void showFrame(int width, int height);
+/* The system's part of the present (edit's presentFrame and edit cycle):
+ * make what was drawn into the back buffer the picture, over the rectangle
+ * of width x height pixels whose bottom-left pixel is (x, y), inside the
+ * drawn part of the window, and keep it in the back buffer too, for the
+ * next edit to draw over.  The desktops copy that rectangle of the back
+ * buffer to the front, from raster position (x, y) under the
+ * one-unit-per-pixel projection, then flush: a swap would not promise to
+ * keep the back buffer, and would cost the whole window.  A web page has
+ * one drawing buffer, kept between frames, which the browser shows after
+ * each callback: a flush is all it needs, whatever the rectangle.  Changes
+ * no matrix, colour or point size. */
+void showFrame(int x, int y, int width, int height);
 
 /* Viewport and projection for a drawn part of width x height pixels (both
  * non-zero): one unit per pixel, origin at the bottom-left corner, y up,
@@ -118,6 +126,17 @@ void setPixelView(int width, int height);
 /* Ends the process with status 0 (ESC, Alt+F4); in a web page, the
  * program's run time (the tab stays).  Does not return. */
 void endProgram();
+
+/* Which of Shift, Ctrl and Alt were held down at the key event being
+ * handled, as GLUT_ACTIVE_SHIFT, GLUT_ACTIVE_CTRL and GLUT_ACTIVE_ALT:
+ * these three are the modifier keys, and nothing else counts, neither a
+ * lock that is on (Caps Lock, Num Lock, Scroll Lock) nor a Windows or
+ * Super key.  Each system's GLUT counts some of those as well (freeglut on
+ * X11 Caps Lock as Shift and Num Lock as a fourth bit; on Windows the
+ * Windows key); each system translates its own state here, once.  Valid
+ * only inside GLUT's keyboard and special callbacks, as glutGetModifiers
+ * is. */
+int modifierKeys();
 
 /* Whether special key `key` is DEL.  On the desktops DEL is the character
  * 127 and no special key is; a web page's GLUT reports DEL, and the

@@ -89,7 +89,7 @@ void watchContext(void (*restore)())
  * what was drawn is already the picture, and it stays for the next edit.  A
  * flush is all a present is.  (GL's emulation there has no front buffer to
  * copy to: glDrawBuffer throws.) */
-void showFrame(int, int)
+void showFrame(int, int, int, int)
 {
 	glFlush();
 }
@@ -170,3 +170,10 @@ const GLubyte *gluGetString(GLenum name)
  * be, the text says what holds: the page's GLUT takes no option. */
 const char USAGE_GLUT[] = "Every other argument is ignored: the web version's GLUT takes none.\n";
 const char USAGE_MORE[] = "docs/web.md, in the sources, says it all.\n";
+
+/* Emscripten's GLUT reads Shift, Ctrl and Alt from the DOM event; a lock
+ * is not among them. */
+int modifierKeys()
+{
+	return glutGetModifiers();
+}

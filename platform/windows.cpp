@@ -3,6 +3,8 @@
  */
 #include "platform.h"
 
+#include "graphics.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +25,24 @@ void prepareProcess()
 /* Windows gets the class and the icon from the executable's resources
  * (orbelanza.rc): nothing to do at run time. */
 void decorateWindow() {}
+
+/* freeglut counts a Windows key held as a fourth modifier (GLUT_ACTIVE_SUPER),
+ * and ESC with it would do nothing.  GetKeyState answers for the message
+ * being handled, not for the moment it is asked, so it is the state of the
+ * key event itself; VK_SHIFT, VK_CONTROL and VK_MENU cover both keys of
+ * each pair.  A lock's toggle is its low bit, never the high one read
+ * here. */
+int modifierKeys()
+{
+	int mask = 0;
+	if (GetKeyState(VK_SHIFT) & 0x8000)
+		mask |= GLUT_ACTIVE_SHIFT;
+	if (GetKeyState(VK_CONTROL) & 0x8000)
+		mask |= GLUT_ACTIVE_CTRL;
+	if (GetKeyState(VK_MENU) & 0x8000)
+		mask |= GLUT_ACTIVE_ALT;
+	return mask;
+}
 
 /* platform.h says what it is for. */
 void (*lineSink)(const char *text) = nullptr;
@@ -49,7 +69,7 @@ void writeLine(const char *text)
  * and -sync are X11's).  And Windows has no manual page: the zip holds
  * README.txt. */
 const char USAGE_GLUT[] =
-        "Every other argument goes to GLUT, which takes -geometry WxH+X+Y (without\n"
-        "effect: the window is always 480x360 at 50,50), -iconic and -gldebug; the\n"
-        "program ignores the rest.\n";
+        "An argument without two leading dashes goes to GLUT, which takes -geometry\n"
+        "WxH+X+Y (without effect: the window is always 480x360 at 50,50), -iconic and\n"
+        "-gldebug; the program ignores the rest.\n";
 const char USAGE_MORE[] = "README.txt, next to orbelanza.exe in its zip, says it all.\n";

@@ -255,3 +255,57 @@ TEST_F(EditCircle, ExtremeFittedValues)
 		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 	}
 }
+
+/* Points stacked on three pixels of one circle, as the manual's example
+ * has them: 199 at (441, 300), 9 at (437, 305), 1 at (438, 304), on the
+ * circle of radius 22.64 about (421.5, 288.5).  Every point lies on that
+ * circle, so the exact fit is that circle; rounding in the normal equations
+ * gives radius 19 about (421, 288) instead, and the drawn circle passes about
+ * four pixels inside each marker, which the window shows. */
+TEST_F(EditCircle, StackedPointsCanPutTheCircleOffTheMarkers)
+{
+	const struct {
+		Point at;
+		int count;
+	} stacks[] = {{{441, 300}, 199}, {{437, 305}, 9}, {{438, 304}, 1}};
+	pointCount = 0;
+	for (const auto &s : stacks)
+		for (int k = 0; k < s.count; k++)
+			points[pointCount++] = s.at;
+	for (const auto &s : stacks)
+		EXPECT_NEAR(std::hypot(s.at.x - 421.5, s.at.y - 288.5), 22.64, 0.005);
+	fitted = false;
+	refit();
+	ASSERT_TRUE(fitted);
+	EXPECT_EQ(roundToInt(radius), 19);
+	EXPECT_EQ(roundToInt(center[0]), 421);
+	EXPECT_EQ(roundToInt(center[1]), 288);
+	clear();
+	drawScene(false);
+	std::vector<unsigned char> px = readBackBuffer(W, H);
+	/* No circle pixel within three pixels of a marker's centre (outside the
+	 * markers' own squares). */
+	auto inMarker = [&](int x, int y) {
+		for (const auto &s : stacks)
+			if (std::abs(x - static_cast<int>(s.at.x)) <= 1 &&
+			    std::abs(y - static_cast<int>(s.at.y)) <= 1)
+				return true;
+		return false;
+	};
+	int checked = 0;
+	for (const auto &s : stacks)
+		for (int dx = -3; dx <= 3; dx++)
+			for (int dy = -3; dy <= 3; dy++) {
+				int x = static_cast<int>(s.at.x) + dx,
+				    y = static_cast<int>(s.at.y) + dy;
+				if (dx * dx + dy * dy > 9 || inMarker(x, y))
+					continue;
+				const unsigned char *p = &px[(static_cast<size_t>(y) * W + x) * 3];
+				EXPECT_TRUE(near(p, backgroundColor)) << "pixel " << x << "," << y;
+				checked++;
+			}
+	EXPECT_GT(checked, 40);
+	/* The circle is there, at its radius from its centre. */
+	const unsigned char *onCircle = &px[(static_cast<size_t>(288) * W + 421 + 19) * 3];
+	EXPECT_TRUE(near(onCircle, pointColor));
+}

@@ -33,6 +33,9 @@ class EditInput : public testing::Test {
 		memset(points, 0, sizeof points);
 		glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
 		glClear(GL_COLOR_BUFFER_BIT);
+		/* Shown whole, as display shows the first frame: each edit then
+		 * presents only the part it changed. */
+		presentFrame();
 		while (glGetError() != GL_NO_ERROR) {}
 	}
 	void TearDown() override

@@ -280,6 +280,49 @@ TEST_F(EditScene, PresentFrameCopiesTheBackBufferAndKeepsIt)
 	EXPECT_EQ(drawBuffer, GL_BACK);
 }
 
+/* An edit shows only the part of the picture it changed: a drag step of a
+ * small scene in the bottom-left corner copies what the erase and the draw
+ * touched, and leaves the front buffer elsewhere as it was (painted red
+ * here, where a copy of the whole window would paint it over).  Every pixel
+ * the step changed in the back buffer is shown. */
+TEST_F(EditScene, AnEditPresentsOnlyThePartItChanged)
+{
+	setPoints({{60, 60}, {120, 70}, {90, 120}});
+	refit();
+	glClear(GL_COLOR_BUFFER_BIT);
+	drawScene(false);
+	presentFrame();
+	GlPicture before = readBackBuffer(W, H);
+	glDrawBuffer(GL_FRONT);
+	glClearColor(1, 0, 0, 1);
+	glClear(GL_COLOR_BUFFER_BIT);
+	glDrawBuffer(GL_BACK);
+	glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 1.0f);
+
+	mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 120, H - 70);
+	ASSERT_EQ(selectedPoint, 1);
+	motion(130, H - 80);
+	GlPicture back = readBackBuffer(W, H), front = readFrontBuffer(W, H);
+	int changed = 0, shown = 0, red = 0;
+	for (size_t i = 0; i + 2 < back.size(); i += 3) {
+		bool differs = back[i] != before[i] || back[i + 1] != before[i + 1] ||
+		               back[i + 2] != before[i + 2];
+		bool same = front[i] == back[i] && front[i + 1] == back[i + 1] &&
+		            front[i + 2] == back[i + 2];
+		changed += differs;
+		shown += differs && same;
+		red += front[i] == 255 && front[i + 1] == 0 && front[i + 2] == 0;
+	}
+	EXPECT_GT(changed, 100) << "the step changed too little to show anything";
+	EXPECT_EQ(shown, changed) << "changed pixels left unshown";
+	/* The scene reaches about (160, 160) at most: the rest of the window,
+	 * more than three quarters of it, keeps the red. */
+	EXPECT_GT(red, W * H * 3 / 4);
+	/* A corner far from the scene is red, the scene's first marker is not. */
+	EXPECT_EQ(front[((H - 1) * W + (W - 1)) * 3], 255);
+	EXPECT_NE(front[(60 * W + 60) * 3], 255);
+}
+
 /* ---- the edit cycle through the callbacks ---------------------------------- */
 
 /* A fixed pseudo-random sequence, the same on every machine. */
@@ -309,6 +352,9 @@ static int windowRow(double sceneY)
  * it. */
 TEST_F(EditScene, ManyEditsLeaveExactlyTheFullRedraw)
 {
+	/* The first frame, shown whole as display shows it: each edit then
+	 * presents only the part it changed. */
+	presentFrame();
 	seed = 12345;
 	const GlPicture bare = uniformPicture(W, H, backgroundColor);
 	int circles = 0, huge = 0;

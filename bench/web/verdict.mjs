@@ -57,7 +57,7 @@ export function benchProblems(results, angle) {
  *              del: { few: [ms], many: [ms] }, memory: { start, after },
  *              start and after being { wasm: bytes, js: bytes or null } },
  *              or { failed: 'why' }
- *     configs: the configurations asked for (tests/web/driver.js's names)
+ *     configs: the configurations asked for (tests/web/harness/session.js's names)
  *     figures: which of PAGE_FIGURES were asked for
  *
  * Each configuration must have run on its own renderer (a silent fallback
@@ -68,7 +68,7 @@ export function benchProblems(results, angle) {
  * the browser gives a page one (Chromium), neither where it does not.
  */
 export const PAGE_FIGURES = ['load', 'del', 'memory'];
-const { CONFIGS, rendererFits } = createRequire(import.meta.url)('../../tests/web/driver.js');
+const { CONFIGS, rendererFits } = createRequire(import.meta.url)('../../tests/web/harness/session.js');
 
 const times = (list) => Array.isArray(list) && list.length > 0 && list.every((v) => Number.isFinite(v) && v > 0);
 const bytes = (v) => Number.isFinite(v) && v > 0;
@@ -98,7 +98,7 @@ export function pageBenchProblems(results, configs, figures) {
 		}
 		if (figures.includes('memory')) {
 			const m = run.memory;
-			const heap = CONFIGS[name].engine === 'chromium';
+			const heap = CONFIGS[name].engine === 'chromium'; /* performance.memory */
 			if (!m || !m.start || !m.after || !bytes(m.start.wasm) || !bytes(m.after.wasm))
 				problems.push(`${name} gave no wasm memory figures`);
 			else if (heap !== (bytes(m.start.js) && bytes(m.after.js)) ||

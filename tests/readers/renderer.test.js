@@ -1,12 +1,13 @@
 'use strict';
 /*
- * The browser tests' renderer check (driver.js's rendererFits) on renderer
- * names the browsers give: each configuration takes its own renderer and
- * nothing else, a silent fallback to SwiftShader least of all.
+ * The browser tests' renderer check (rendererFits of the harness,
+ * tests/web/harness/session.js) on renderer names the browsers give: each
+ * configuration takes its own renderer and nothing else, a silent fallback
+ * to SwiftShader least of all.
  */
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { rendererFits, CONFIGS } = require('../web/driver');
+const { rendererFits, CONFIGS } = require('../web/harness/session');
 
 const SWIFTSHADER = 'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)';
 /* as the three configurations named them in a run here */

@@ -2,10 +2,11 @@
  * The real program's command line: --help and --version are answered on
  * standard output with status 0 before GLUT runs, so they need no display
  * and open no window, whether DISPLAY is unset, names no server, or names a
- * working one.  Every other argument goes to GLUT as before: without a
- * display the program ends through GLUT's error, with one it opens its
- * window.  A failed write of either answer is reported on standard error
- * with status 1.
+ * working one; any other word of two dashes is refused the same way, on
+ * standard error with status 2.  Every other argument goes to GLUT as
+ * before: without a display the program ends through GLUT's error, with
+ * one it opens its window.  A failed write of either answer is reported on
+ * standard error with status 1.
  */
 #include "usage_text.h"
 #include "xharness.h"
@@ -39,21 +40,35 @@ static Child runProgram(const std::vector<std::string> &args, const char *displa
 
 static const std::string VERSION_LINE = "orbelanza " ORBELANZA_VERSION "\n";
 
-/* Command lines that must be answered, and which answer: the word alone,
- * after or among GLUT's options, and both words (the first one wins). */
+/* Command lines that are answered before GLUT runs, and how: the word
+ * alone, after or among GLUT's options, and several words (the first word
+ * of two dashes decides).  A refusal names that word. */
+enum Answer { HELP, VERSION, REFUSED };
 struct Answered {
 	std::vector<std::string> args;
-	bool help; /* else the version */
+	Answer answer;
+	const char *refused; /* the word a refusal names */
 };
 static const Answered ANSWERED[] = {
-        {{"--help"}, true},
-        {{"--version"}, false},
-        {{"-iconic", "--help"}, true},
-        {{"--version", "-sync", "stray"}, false},
-        {{"-display", ":65000", "--help"}, true},
-        {{"-geometry", "10x10+0+0", "--version"}, false},
-        {{"--help", "--version"}, true},
-        {{"--version", "--help"}, false},
+        {{"--help"}, HELP, nullptr},
+        {{"--version"}, VERSION, nullptr},
+        {{"-iconic", "--help"}, HELP, nullptr},
+        {{"--version", "-sync", "stray"}, VERSION, nullptr},
+        {{"-display", ":65000", "--help"}, HELP, nullptr},
+        {{"-geometry", "10x10+0+0", "--version"}, VERSION, nullptr},
+        {{"--help", "--version"}, HELP, nullptr},
+        {{"--version", "--help"}, VERSION, nullptr},
+        {{"--help", "--verison"}, HELP, nullptr},
+        {{"--verison"}, REFUSED, "--verison"},
+        {{"--helpx"}, REFUSED, "--helpx"},
+        {{"--HELP"}, REFUSED, "--HELP"},
+        {{"--version=1"}, REFUSED, "--version=1"},
+        {{"--help "}, REFUSED, "--help "},
+        {{"---help"}, REFUSED, "---help"},
+        {{"-sync", "--geometry", "10x10+0+0"}, REFUSED, "--geometry"},
+        {{"--", "--display", ":0"}, REFUSED, "--display"},
+        {{"stray", "--bogus", "--help"}, REFUSED, "--bogus"},
+        {{"--bogus", "--version"}, REFUSED, "--bogus"},
 };
 
 static std::string joined(const std::vector<std::string> &args)
@@ -69,9 +84,16 @@ static void expectAnswered(const Answered &c, const char *display)
 	SCOPED_TRACE("orbelanza " + joined(c.args) +
 	             ", DISPLAY=" + (display ? display : "(unset)"));
 	Child run = runProgram(c.args, display);
+	if (c.answer == REFUSED) {
+		EXPECT_TRUE(exitedWith(run, 2)) << childEnding(run) << ": " << run.out << run.err;
+		EXPECT_EQ(run.out, "");
+		EXPECT_EQ(run.err, std::string("orbelanza: unknown option '") + c.refused +
+		                           "' (orbelanza --help lists the options)\n");
+		return;
+	}
 	EXPECT_TRUE(exitedWith(run, 0)) << childEnding(run) << ": " << run.out << run.err;
 	EXPECT_EQ(run.err, "");
-	if (c.help)
+	if (c.answer == HELP)
 		EXPECT_EQ(run.out, expectedUsage(false));
 	else
 		EXPECT_EQ(run.out, VERSION_LINE);
@@ -112,10 +134,13 @@ TEST(ReleaseCommandLine, HelpAndVersionOpenNoWindow)
 }
 
 /* An answer that cannot be written (the disk is full) is no answer: the
- * reason goes to standard error, in one line, and the status is 1. */
+ * reason goes to standard error, in one line, and the status is 1.  (A
+ * refusal writes nothing to standard output.) */
 TEST(ReleaseCommandLine, FailedWriteOfTheAnswerIsAnError)
 {
 	for (const Answered &c : ANSWERED) {
+		if (c.answer == REFUSED)
+			continue;
 		SCOPED_TRACE("orbelanza " + joined(c.args) + " >/dev/full");
 		Child run = runProgram(c.args, nullptr, 10000, "/dev/full");
 		EXPECT_TRUE(exitedWith(run, 1)) << childEnding(run) << ": " << run.err;
@@ -124,11 +149,10 @@ TEST(ReleaseCommandLine, FailedWriteOfTheAnswerIsAnError)
 	}
 }
 
-/* Near misses of the two words are not answered: they go to GLUT, which
- * ignores them, as it ignores every argument it does not take. */
+/* Arguments that are no word of two dashes go to GLUT, which ignores those
+ * it does not take: "--" alone, one dash, no dash. */
 static const char *const NOT_ANSWERED[] = {
-        "--helpx", "-help",   "--HELP", "--version=1", "-version",
-        "help",    "--help ", "-h",     "-V",          "--",
+        "-help", "-version", "help", "-h", "-V", "--", "-", "stray",
 };
 
 /* Without a display each one ends as the program without arguments does:
@@ -147,20 +171,37 @@ TEST(ReleaseCommandLine, OtherArgumentsStillGoToGlut)
 	}
 }
 
-/* With a display each one opens the window as usual: the start-up report
- * and the first reshape line come, and the program keeps running. */
+/* With a display each one opens the window as usual, and so do GLUT's own
+ * options: the start-up report and the first reshape line come, and the
+ * program keeps running.  -display names the server itself, with DISPLAY
+ * pointing at none: only GLUT's reading of it opens the window. */
 TEST(ReleaseCommandLine, OtherArgumentsStillOpenTheWindow)
 {
 	XServer server;
 	ASSERT_TRUE(startXServer(&server, 1280, 1024, false)) << "Xvfb did not start";
-	for (const char *arg : {"--helpx", "-help", "--version=1", "-V"}) {
-		SCOPED_TRACE(std::string("argument '") + arg + "'");
+	const std::vector<std::vector<std::string>> lines = {
+	        {"-help"},
+	        {"-V"},
+	        {"--"},
+	        {"-sync"},
+	        {"-gldebug"},
+	        {"-iconic"},
+	        {"-geometry", "100x100+5+5"},
+	        {"-display", server.name},
+	        {"stray", "-sync", "--"},
+	};
+	for (const std::vector<std::string> &args : lines) {
+		SCOPED_TRACE("orbelanza " + joined(args));
 		/* startProgram runs prefix + program; a shell in front passes the
-		 * argument after it ("$0" is the program's path). */
+		 * arguments after it ("$0" is the program's path). */
+		std::string command = "exec \"$0\"";
+		for (const std::string &a : args)
+			command += " '" + a + "'";
+		std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
+		if (args[0] == "-display")
+			env.push_back("DISPLAY=:65000");
 		Program program;
-		bool started =
-		        startProgram(&program, &server, {"ASAN_OPTIONS=detect_leaks=0"},
-		                     {"/bin/sh", "-c", std::string("exec \"$0\" '") + arg + "'"});
+		bool started = startProgram(&program, &server, env, {"/bin/sh", "-c", command});
 		EXPECT_TRUE(started) << program.out << program.err;
 		if (started) {
 			EXPECT_EQ(program.out.compare(0, 16, "Vendor:         "), 0) << program.out;

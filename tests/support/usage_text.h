@@ -14,14 +14,17 @@
 
 /* The platform paragraphs: what GLUT takes, and where the rest is. */
 static const char USAGE_GLUT_X11[] =
-        "Every other argument goes to GLUT, which takes -display NAME, -geometry\n"
-        "WxH+X+Y (without effect: the window is always 480x360 at 50,50), -direct,\n"
-        "-indirect, -iconic, -gldebug and -sync; the program ignores the rest.\n";
+        "An argument without two leading dashes goes to GLUT, which takes -display\n"
+        "NAME, -geometry WxH+X+Y (without effect: the window is always 480x360 at\n"
+        "50,50), -direct, -indirect, -iconic, -gldebug and -sync; the program ignores\n"
+        "the rest.\n";
 static const char USAGE_GLUT_WINDOWS[] =
-        "Every other argument goes to GLUT, which takes -geometry WxH+X+Y (without\n"
-        "effect: the window is always 480x360 at 50,50), -iconic and -gldebug; the\n"
-        "program ignores the rest.\n";
-static const char USAGE_MORE_X11[] = "The manual page says it all: man orbelanza\n";
+        "An argument without two leading dashes goes to GLUT, which takes -geometry\n"
+        "WxH+X+Y (without effect: the window is always 480x360 at 50,50), -iconic and\n"
+        "-gldebug; the program ignores the rest.\n";
+static const char USAGE_MORE_X11[] =
+        "The manual page says it all: man orbelanza, or man -l orbelanza.1 in the\n"
+        "sources.\n";
 static const char USAGE_MORE_WINDOWS[] =
         "README.txt, next to orbelanza.exe in its zip, says it all.\n";
 
@@ -43,6 +46,7 @@ inline std::string expectedUsage(bool windows)
 	       (windows ? USAGE_GLUT_WINDOWS : USAGE_GLUT_X11) +
 	       "  --help       print this text and exit\n"
 	       "  --version    print the name and version and exit\n"
+	       "Any other option of two dashes (--name) is refused, with exit status 2.\n"
 	       "\n" +
 	       (windows ? USAGE_MORE_WINDOWS : USAGE_MORE_X11);
 }

@@ -3,7 +3,7 @@
  * The program in a real browser, end to end: real input events, the
  * canvas's pixels compared with the scene model of the X11 end-to-end tests
  * (model.js), the page's #output and #status read back.  One set of cases
- * for every configuration of driver.js; ORBELANZA_WEB_CONFIG names the one
+ * for every configuration of the harness; ORBELANZA_WEB_CONFIG names the one
  * this process runs (tests/web/run runs each in turn).
  *
  * Every case opens a fresh page and first checks the renderer WebGL got, so
@@ -12,9 +12,9 @@
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 
-const drv = require('./driver');
+const h = require('./harness');
 const { modelPicture, differences } = require('./model');
-const { serve } = require('./server');
+const { serve } = require('./harness/server');
 const { CONFIG, SITE, useBrowser, PICTURE_MS, finish, sceneY, addPoint, expectUnchanged, lines, waitLine } = require('./scene');
 
 const W = 480, H = 360; /* the scene's size at start */
@@ -26,13 +26,13 @@ const browser = useBrowser();
 
 /* A fresh page, its renderer checked, running at 480x360; s.edits is the
  * model's edit list (model.js), s.width and s.height the scene's size.
- * options go to drv.open. */
+ * options go to h.open. */
 async function start(t, options) {
-	const p = await drv.open(browser.session, browser.server.url, options);
-	const r = await drv.expectRenderer(p);
+	const p = await h.open(browser.session, browser.server.url, options);
+	const r = await h.expectRenderer(p);
 	if (t)
 		t.diagnostic(`renderer: ${r}`);
-	const st = await drv.status(p);
+	const st = await h.status(p);
 	assert.equal(st.state, 'running', `status: ${st.text}; console: ${p.console.join(' | ')}`);
 	return { p, edits: [], width: W, height: H };
 }
@@ -66,15 +66,15 @@ async function startWith(points, t, options) {
  * move through path [[column, row], ...] with the button held, expecting
  * the scene after every step, then release. */
 async function drag(s, index, column, row, pathSteps, what) {
-	await drv.move(s.p, column, row);
-	await drv.down(s.p);
+	await h.move(s.p, column, row);
+	await h.down(s.p);
 	s.edits.push(`select:${index}`);
 	for (const [c, r] of pathSteps) {
-		await drv.move(s.p, c, r);
+		await h.move(s.p, c, r);
 		s.edits.push(`move:${index}:${c}:${sceneY(s, r)}`);
 		await expectScene(s, `${what}, at (${c}, ${r})`);
 	}
-	await drv.up(s.p);
+	await h.up(s.p);
 }
 
 /* Polls the canvas until it equals the model's picture of s.edits (no pixel
@@ -87,7 +87,7 @@ async function expectScene(s, what) {
 	const end = Date.now() + PICTURE_MS;
 	let diff;
 	for (;;) {
-		const got = await drv.pixels(s.p);
+		const got = await h.pixels(s.p);
 		diff = differences(got, want, want.tolerance);
 		if (diff.count === 0)
 			return want;
@@ -103,15 +103,15 @@ async function expectScene(s, what) {
 describe(CONFIG, () => {
 	test('start-up: the report, the reshape line, the pending error, the title and an empty scene', async (t) => {
 		const s = await start(t);
-		assert.equal(await drv.title(s.p), 'Orbelanza aproximante');
-		assert.equal(await drv.focused(s.p), 'canvas', 'the canvas has the focus on load');
-		const box = await drv.canvasBox(s.p);
+		assert.equal(await h.title(s.p), 'Orbelanza aproximante');
+		assert.equal(await h.focused(s.p), 'canvas', 'the canvas has the focus on load');
+		const box = await h.canvasBox(s.p);
 		assert.deepEqual([box.width, box.height, box.cssWidth, box.cssHeight], [W, H, W, H]);
 		/* at a whole CSS pixel, so that a pointer on a pixel is in it */
 		assert.ok(Number.isInteger(box.left) && Number.isInteger(box.top), `the canvas is at (${box.left}, ${box.top})`);
-		await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).length >= 21, PICTURE_MS, 'the start-up lines');
-		await drv.settle(s.p);
-		const got = lines(await drv.output(s.p));
+		await h.waitFor(async () => lines(await h.output(s.p)).length >= 21, PICTURE_MS, 'the start-up lines');
+		await h.settle(s.p);
+		const got = lines(await h.output(s.p));
 		const labels = ['Vendor:         ', 'Renderer:       ', 'GL_Version:     ', 'GL_Extensions:  ', 'GLU_Version:    ', 'GLU_Extensions: '];
 		labels.forEach((l, i) => assert.ok(got[i].startsWith(l), `line ${i + 1}: ${got[i]}`));
 		assert.ok(got[2].length > 16, `GL_Version is empty: ${got[2]}`);
@@ -127,22 +127,22 @@ describe(CONFIG, () => {
 		assert.equal(got[19], 'reshape 480x360');
 		/* The first display names what the report left pending, once. */
 		assert.deepEqual(got.slice(20), ['GL_INVALID_ENUM']);
-		assert.ok((await drv.output(s.p)).endsWith('\n'), 'the output ends its last line');
+		assert.ok((await h.output(s.p)).endsWith('\n'), 'the output ends its last line');
 		await expectScene(s, 'the empty scene');
 		await finish(s);
 	});
 
 	test('clicks add markers, then the circle follows every new point; clicks print nothing', async () => {
 		const s = await start();
-		await drv.settle(s.p);
-		const before = await drv.output(s.p);
+		await h.settle(s.p);
+		const before = await h.output(s.p);
 		for (const [c, r] of POINTS.six) {
 			await addPoint(s, c, r);
 			await expectScene(s, `click ${s.edits.length}`);
 		}
 		/* a middle and a right click on nothing add nothing */
-		await drv.click(s.p, 60, 60, 'middle');
-		await drv.click(s.p, 420, 300, 'right');
+		await h.click(s.p, 60, 60, 'middle');
+		await h.click(s.p, 420, 300, 'right');
 		await expectUnchanged(s, before, 'running', 'middle and right clicks');
 		await finish(s);
 	});
@@ -153,9 +153,9 @@ describe(CONFIG, () => {
 		await drag(s, 1, 323, 178, [[330, 190], [350, 205], [400, 250], [470, 300], [479, 359]], 'drag of point 1');
 		await expectScene(s, 'after the release');
 		/* after the release, moving does nothing */
-		const out = await drv.output(s.p);
-		await drv.move(s.p, 200, 200);
-		await drv.move(s.p, 210, 150);
+		const out = await h.output(s.p);
+		await h.move(s.p, 200, 200);
+		await h.move(s.p, 210, 150);
 		await expectUnchanged(s, out, 'running', 'motion after the release');
 		/* a press six away adds instead of picking: (6, 0) from point 0 */
 		await addPoint(s, 166, 180);
@@ -173,28 +173,28 @@ describe(CONFIG, () => {
 	for (const del of DELETE_KEYS) {
 		test(`${del.name} deletes the picked point, then the one that moved into its index, then the last`, async () => {
 			const s = await start();
-			await drv.recordKeys(s.p);
+			await h.recordKeys(s.p);
 			for (const [c, r] of POINTS.arc)
 				await addPoint(s, c, r);
 			await expectScene(s, 'five points');
 			/* pick point 1 with a press and release on it */
-			await drv.click(s.p, 200, 110);
+			await h.click(s.p, 200, 110);
 			s.edits.push('select:1');
-			let from = lines(await drv.output(s.p)).length;
+			let from = lines(await h.output(s.p)).length;
 			for (let n = 5; n >= 1; n--) {
-				await drv.key(s.p, del.chord);
+				await h.key(s.p, del.chord);
 				if (n === 5)
-					assert.deepEqual((await drv.keysSeen(s.p)).map(({ key, code, location }) => ({ key, code, location })), [del.event], `the key ${del.chord} sent`);
+					assert.deepEqual((await h.keysSeen(s.p)).map(({ key, code, location }) => ({ key, code, location })), [del.event], `the key ${del.chord} sent`);
 				s.edits.push('delete');
 				const want = await expectScene(s, `DEL with ${n} points`);
 				const index = want.deleted[want.deleted.length - 1];
 				await waitLine(s, from, `Borrado el punto ${index}`);
-				from = lines(await drv.output(s.p)).length;
+				from = lines(await h.output(s.p)).length;
 			}
 			assert.deepEqual(modelPicture(W, H, s.edits).deleted, [1, 1, 1, 1, 0]);
 			/* DEL with no points: the count stays 0, the scene empty */
-			await drv.key(s.p, del.chord);
-			await drv.settle(s.p);
+			await h.key(s.p, del.chord);
+			await h.settle(s.p);
 			await expectScene(s, 'DEL on the empty scene');
 			await addPoint(s, 240, 180);
 			await expectScene(s, 'a point after the empty DEL');
@@ -211,18 +211,18 @@ describe(CONFIG, () => {
 	for (const before of FOCUS_BEFORE) {
 		test(`a click on the canvas after one on ${before.name} takes the focus, and DEL then deletes`, async () => {
 			const s = await startWith(POINTS.three.slice(0, 2));
-			await drv.clickElement(s.p, before.selector);
-			assert.equal(await drv.focused(s.p), before.focus, `the focus after a click on ${before.name}`);
-			await drv.recordKeys(s.p);
+			await h.clickElement(s.p, before.selector);
+			assert.equal(await h.focused(s.p), before.focus, `the focus after a click on ${before.name}`);
+			await h.recordKeys(s.p);
 			await addPoint(s, 240, 80);
 			await expectScene(s, 'the click on the canvas');
-			assert.equal(await drv.focused(s.p), 'canvas', 'the focus after the click on the canvas');
-			const from = lines(await drv.output(s.p)).length;
-			await drv.key(s.p, 'Delete');
+			assert.equal(await h.focused(s.p), 'canvas', 'the focus after the click on the canvas');
+			const from = lines(await h.output(s.p)).length;
+			await h.key(s.p, 'Delete');
 			s.edits.push('delete');
 			await expectScene(s, 'DEL after the click');
 			await waitLine(s, from, 'Borrado el punto 2');
-			assert.deepEqual((await drv.keysSeen(s.p)).map(({ to, prevented }) => ({ to, prevented })), [{ to: 'canvas', prevented: true }], 'where the key went');
+			assert.deepEqual((await h.keysSeen(s.p)).map(({ to, prevented }) => ({ to, prevented })), [{ to: 'canvas', prevented: true }], 'where the key went');
 			await finish(s);
 		});
 	}
@@ -232,20 +232,20 @@ describe(CONFIG, () => {
 	 * never markup parsed into elements. */
 	test('#output shows a line with markup in it as text, never as elements', async () => {
 		const s = await start();
-		await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).includes('GL_INVALID_ENUM'), PICTURE_MS, 'the start-up lines');
-		const before = await drv.output(s.p);
+		await h.waitFor(async () => lines(await h.output(s.p)).includes('GL_INVALID_ENUM'), PICTURE_MS, 'the start-up lines');
+		const before = await h.output(s.p);
 		const LINES = ['<b>bold</b>', '<img src="x" onerror="window.orbelanzaRan = 1">', 'a &amp; b &lt;c&gt; & <', '<script>window.orbelanzaRan = 2</script>', '</pre><p>after</p>'];
 		/* through the program's standard output (Emscripten's out) */
-		await drv.evaluate(s.p, (list) => list.forEach((l) => out(l)), LINES);
-		await drv.settle(s.p);
-		assert.equal(await drv.output(s.p), before + LINES.map((l) => `${l}\n`).join(''), 'the text of #output');
-		const markup = await drv.evaluate(s.p, () => {
+		await h.evaluate(s.p, (list) => list.forEach((l) => out(l)), LINES);
+		await h.settle(s.p);
+		assert.equal(await h.output(s.p), before + LINES.map((l) => `${l}\n`).join(''), 'the text of #output');
+		const markup = await h.evaluate(s.p, () => {
 			const output = document.getElementById('output');
 			return [...output.querySelectorAll('*')].filter((e) => e.parentNode !== output || e.tagName !== 'DIV' ||
 				[...e.childNodes].some((n) => n.nodeType !== Node.TEXT_NODE)).map((e) => e.outerHTML);
 		});
 		assert.deepEqual(markup, [], 'elements in #output besides its blocks of text');
-		assert.equal(await drv.evaluate(s.p, () => window.orbelanzaRan), undefined, 'markup in a line ran');
+		assert.equal(await h.evaluate(s.p, () => window.orbelanzaRan), undefined, 'markup in a line ran');
 		await finish(s);
 	});
 
@@ -281,13 +281,13 @@ describe(CONFIG, () => {
 		for (let i = 0; i < 500; i++)
 			await addPoint(s, 40 + 8 * (i % 50), 100 + 8 * Math.floor(i / 50));
 		await expectScene(s, '500 points');
-		await drv.settle(s.p);
-		const before = await drv.output(s.p);
-		await drv.click(s.p, 240, 300);
-		await drv.click(s.p, 100, 40);
+		await h.settle(s.p);
+		const before = await h.output(s.p);
+		await h.click(s.p, 240, 300);
+		await h.click(s.p, 100, 40);
 		await expectUnchanged(s, before, 'running', 'presses with the scene full');
 		const from = lines(before).length;
-		await drv.key(s.p, 'Delete');
+		await h.key(s.p, 'Delete');
 		s.edits.push('delete');
 		await expectScene(s, 'DEL at 500');
 		await waitLine(s, from, 'Borrado el punto 499');
@@ -301,13 +301,13 @@ describe(CONFIG, () => {
 	 * have changed on the sides asked, in the direction asked, and no other;
 	 * then expects its reshape line and the scene at that size. */
 	async function resizeFrame(s, dx, dy) {
-		const from = lines(await drv.output(s.p)).length;
-		const old = await drv.canvasBox(s.p);
-		await drv.dragFrameCorner(s.p, dx, dy);
+		const from = lines(await h.output(s.p)).length;
+		const old = await h.canvasBox(s.p);
+		await h.dragFrameCorner(s.p, dx, dy);
 		let last = null;
-		const box = await drv.waitFor(s.p, async () => {
-			await drv.settle(s.p, 100);
-			const b = await drv.canvasBox(s.p);
+		const box = await h.waitFor(async () => {
+			await h.settle(s.p, 100);
+			const b = await h.canvasBox(s.p);
 			const same = last && b.width === last.width && b.height === last.height;
 			last = b;
 			return same && (b.width !== old.width) === (dx !== 0) && (b.height !== old.height) === (dy !== 0) ? b : null;
@@ -334,16 +334,16 @@ describe(CONFIG, () => {
 
 	test('keys that are not commands do nothing', async () => {
 		const s = await startWith(POINTS.three);
-		await drv.settle(s.p);
-		const before = await drv.output(s.p);
+		await h.settle(s.p);
+		const before = await h.output(s.p);
 		const chords = ['a', 'Z', '1', 'Space', 'Enter', 'ArrowLeft', 'ArrowUp', 'Home', 'PageDown', 'Insert', 'Backspace',
 			'F1', 'F4', 'F12', 'Shift+F4', 'Shift+Escape', 'Control+Escape', 'Alt+Escape', 'Shift+Alt+F4'];
 		for (const chord of chords) {
-			await drv.key(s.p, chord);
+			await h.key(s.p, chord);
 			await expectUnchanged(s, before, 'running', `key ${chord}`);
 		}
 		/* the page still takes the commands */
-		await drv.key(s.p, 'Delete');
+		await h.key(s.p, 'Delete');
 		s.edits.push('delete');
 		await expectScene(s, 'DEL after the other keys');
 		await waitLine(s, lines(before).length, 'Borrado el punto 2');
@@ -352,14 +352,14 @@ describe(CONFIG, () => {
 
 	test('on a device pixel ratio of 2 each scene pixel is 2x2 crisp device pixels', async () => {
 		const s = await start(null, { scale: 2 });
-		assert.equal(await drv.devicePixelRatio(s.p), 2, 'the page\'s device pixel ratio');
-		const box = await drv.canvasBox(s.p);
+		assert.equal(await h.devicePixelRatio(s.p), 2, 'the page\'s device pixel ratio');
+		const box = await h.canvasBox(s.p);
 		assert.deepEqual([box.width, box.height, box.cssWidth, box.cssHeight], [W, H, W, H], 'the scene\'s size in pixels and in CSS pixels');
 		for (const [c, r] of POINTS.corner)
 			await addPoint(s, c, r);
 		const want = await expectScene(s, 'five points');
-		await drv.settle(s.p);
-		const shot = await drv.screenshotCanvas(s.p);
+		await h.settle(s.p);
+		const shot = await h.screenshotCanvas(s.p);
 		assert.deepEqual([shot.width, shot.height], [2 * W, 2 * H], 'the screenshot of the canvas in device pixels');
 		/* each 2x2 block one colour (no smoothing between scene pixels), and
 		 * the blocks, one per scene pixel, the model's picture */
@@ -410,21 +410,21 @@ describe(CONFIG, () => {
 	/* Loses the context, adds a point meanwhile, restores it: the scene
 	 * and the status come back, and editing goes on. */
 	async function lostAndRestored(s) {
-		const running = (await drv.status(s.p)).text;
-		await drv.loseContext(s.p);
-		const lost = await drv.waitFor(s.p, async () => {
-			const v = await drv.status(s.p);
+		const running = (await h.status(s.p)).text;
+		await h.loseContext(s.p);
+		const lost = await h.waitFor(async () => {
+			const v = await h.status(s.p);
 			return v.text !== running ? v : null;
 		}, PICTURE_MS, 'the status to say the context is lost');
 		assert.equal(lost.state, 'lost', `while lost: ${lost.text}`);
 		assert.match(lost.text, /WebGL context was lost/, 'the status while lost');
 		await addPoint(s, Math.round(s.width / 2), Math.round(s.height * 0.83));
-		await drv.settle(s.p);
-		assert.equal((await drv.status(s.p)).state, 'lost', `after a click while lost; console: ${s.p.console.join(' | ')}`);
-		await drv.restoreContext(s.p);
+		await h.settle(s.p);
+		assert.equal((await h.status(s.p)).state, 'lost', `after a click while lost; console: ${s.p.console.join(' | ')}`);
+		await h.restoreContext(s.p);
 		await expectScene(s, 'after the restore');
-		const back = await drv.waitFor(s.p, async () => {
-			const v = await drv.status(s.p);
+		const back = await h.waitFor(async () => {
+			const v = await h.status(s.p);
 			return v.text === running ? v : null;
 		}, PICTURE_MS, 'the status to say it is running again');
 		assert.equal(back.state, 'running');
@@ -444,19 +444,19 @@ describe(CONFIG, () => {
 		await addPoint(s, 160, 180);
 		await expectScene(s, 'one point');
 		const t0 = Date.now();
-		await drv.loseContext(s.p);
+		await h.loseContext(s.p);
 		/* 'lost' at once; then, after the patience, what the page gave
 		 * up to */
-		const st = await drv.waitFor(s.p, async () => {
-			const v = await drv.status(s.p);
+		const st = await h.waitFor(async () => {
+			const v = await h.status(s.p);
 			return v.state !== 'running' && v.state !== 'lost' ? v : null;
 		}, 30000, 'the status to give up on the context');
 		const waited = Date.now() - t0;
 		assert.equal(st.state, 'failed', `status: ${st.text}`);
 		assert.match(st.text, /^The WebGL context was lost and the browser did not restore it\. Reload the page to start again\.$/);
 		assert.ok(waited >= 19000, `gave up after ${waited} ms, before its 20 s`);
-		await drv.settle(s.p, 300);
-		assert.deepEqual(await drv.status(s.p), st, 'the status later');
+		await h.settle(s.p, 300);
+		assert.deepEqual(await h.status(s.p), st, 'the status later');
 		await finish(s);
 	});
 
@@ -470,16 +470,16 @@ describe(CONFIG, () => {
 		test(`without ${missing.file} the status says the page failed to load it`, async () => {
 			const broken = await serve(SITE, { hide: [missing.file] });
 			try {
-				const p = await drv.open(browser.session, broken.url);
-				await drv.expectRenderer(p);
-				const st = await drv.status(p);
+				const p = await h.open(browser.session, broken.url);
+				await h.expectRenderer(p);
+				const st = await h.status(p);
 				assert.equal(st.state, 'failed', `status: ${st.text}`);
 				assert.match(st.text, missing.text);
 				/* it stays so, and nothing ran */
-				await drv.settle(p, 500);
-				assert.deepEqual(await drv.status(p), st, 'the status later');
-				assert.equal(await drv.output(p), '', 'output');
-				await drv.closePage(p);
+				await h.settle(p, 500);
+				assert.deepEqual(await h.status(p), st, 'the status later');
+				assert.equal(await h.output(p), '', 'output');
+				await h.closePage(p);
 			} finally {
 				await broken.close();
 			}
@@ -488,31 +488,31 @@ describe(CONFIG, () => {
 
 	test('ESC ends the program with status 0, and input does nothing afterwards', async () => {
 		const s = await startWith(POINTS.three);
-		await drv.key(s.p, 'Escape');
-		const st = await drv.waitFor(s.p, async () => {
-			const v = await drv.status(s.p);
+		await h.key(s.p, 'Escape');
+		const st = await h.waitFor(async () => {
+			const v = await h.status(s.p);
 			return v.state === 'ended' ? v : null;
 		}, PICTURE_MS, 'the status to say ended');
 		assert.equal(st.exitStatus, '0', `status: ${st.text}`);
 		/* What the end leaves (Emscripten's GLUT shrinks the canvas as the
 		 * window goes), then clicks, a drag, DEL, ESC and a frame resize:
 		 * none may change the canvas, the output or the status. */
-		await drv.settle(s.p);
-		const picture = await drv.pixels(s.p);
-		const out = await drv.output(s.p);
-		await drv.click(s.p, 400, 300);
-		await drv.move(s.p, 160, 180);
-		await drv.down(s.p);
-		await drv.move(s.p, 100, 100);
-		await drv.up(s.p);
-		await drv.key(s.p, 'Delete');
-		await drv.key(s.p, 'Escape');
-		await drv.dragFrameCorner(s.p, 40, 30);
-		await drv.settle(s.p);
-		const after = await drv.pixels(s.p);
+		await h.settle(s.p);
+		const picture = await h.pixels(s.p);
+		const out = await h.output(s.p);
+		await h.click(s.p, 400, 300);
+		await h.move(s.p, 160, 180);
+		await h.down(s.p);
+		await h.move(s.p, 100, 100);
+		await h.up(s.p);
+		await h.key(s.p, 'Delete');
+		await h.key(s.p, 'Escape');
+		await h.dragFrameCorner(s.p, 40, 30);
+		await h.settle(s.p);
+		const after = await h.pixels(s.p);
 		assert.equal(differences(after, picture, 0).count, 0, 'the canvas changed after the end');
-		assert.equal(await drv.output(s.p), out, 'output after the end');
-		assert.deepEqual(await drv.status(s.p), st, 'the status after the end');
+		assert.equal(await h.output(s.p), out, 'output after the end');
+		assert.deepEqual(await h.status(s.p), st, 'the status after the end');
 		await finish(s);
 	});
 });

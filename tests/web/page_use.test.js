@@ -5,15 +5,15 @@
  * strict Content-Security-Policy, the readout of the scene in words, and
  * axe-core's accessibility rules.  Pictures are compared with the scene
  * model (model.js, through scene.js); ORBELANZA_WEB_CONFIG names the
- * configuration of driver.js (tests/web/run runs each in turn).
+ * configuration of the harness (tests/web/run runs each in turn).
  */
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 
-const drv = require('./driver');
+const h = require('./harness');
 const { modelPicture, differences } = require('./model');
-const { serve, POLICY } = require('./server');
+const { serve, POLICY } = require('./harness/server');
 const { CONFIG, SITE, useBrowser, start, finish, sceneY, addPoint, expectScene, lines, waitLine, PICTURE_MS } = require('./scene');
 
 const W = 480, H = 360; /* the scene's size at start */
@@ -21,13 +21,13 @@ const W = 480, H = 360; /* the scene's size at start */
 const browser = useBrowser();
 
 async function readout(p) {
-	return drv.evaluate(p, () => document.getElementById('readout').textContent);
+	return h.evaluate(p, () => document.getElementById('readout').textContent);
 }
 
 async function waitReadout(s, text) {
 	let last;
 	try {
-		await drv.waitFor(s.p, async () => (last = await readout(s.p)) === text, PICTURE_MS, 'the readout');
+		await h.waitFor(async () => (last = await readout(s.p)) === text, PICTURE_MS, 'the readout');
 	} catch {
 		assert.equal(last, text, 'the readout');
 	}
@@ -70,30 +70,30 @@ describe(CONFIG, () => {
 	];
 	for (const room of ROOMS) {
 		test(`${room.name}: no sideways scroll, the frame fits, the reshape line says its size, the grip works`, async (t) => {
-			const options = { viewport: room.viewport, scale: room.scale, mobile: room.mobile && browser.session.config.engine === 'chromium' };
+			const options = { viewport: room.viewport, scale: room.scale, mobile: room.mobile && browser.session.engine.capabilities.mobileEmulation };
 			const s = await start(browser.session, browser.server.url, t, options);
-			const fit = await drv.evaluate(s.p, () => ({
+			const fit = await h.evaluate(s.p, () => ({
 				scroll: document.documentElement.scrollWidth, client: document.documentElement.clientWidth,
 				frameRight: document.getElementById('frame').getBoundingClientRect().right,
 			}));
 			assert.ok(fit.scroll <= fit.client, `the page is ${fit.scroll} px wide in a viewport of ${fit.client}`);
 			assert.ok(fit.frameRight <= fit.client, `the frame (and its grip) ends at ${fit.frameRight}, past ${fit.client}`);
 			assert.ok(s.width < W && s.width > 200, `the first size is ${s.width}x${s.height}`);
-			await drv.waitFor(s.p, async () => lines(await drv.output(s.p)).length >= 20, PICTURE_MS, 'the start-up lines');
-			const out = lines(await drv.output(s.p));
+			await h.waitFor(async () => lines(await h.output(s.p)).length >= 20, PICTURE_MS, 'the start-up lines');
+			const out = lines(await h.output(s.p));
 			assert.deepEqual(out.filter((l) => l.startsWith('reshape ')), [`reshape ${s.width}x${s.height}`], 'the reshape lines');
 			for (const [c, r] of [[40, 60], [s.width - 40, 100], [s.width >> 1, 300]])
 				await addPoint(s, c, r);
 			await expectScene(s, 'three points in the smaller frame');
 			/* the grip is on the page: dragging it shrinks the scene */
 			const from = out.length;
-			await drv.dragFrameCorner(s.p, -40, -30);
-			const b = await drv.waitFor(s.p, async () => {
-				const v = await drv.canvasBox(s.p);
+			await h.dragFrameCorner(s.p, -40, -30);
+			const b = await h.waitFor(async () => {
+				const v = await h.canvasBox(s.p);
 				return v.width < s.width && v.height < s.height ? v : null;
 			}, PICTURE_MS, 'the canvas to follow the grip');
-			await drv.settle(s.p, 300);
-			const settled = await drv.canvasBox(s.p);
+			await h.settle(s.p, 300);
+			const settled = await h.canvasBox(s.p);
 			assert.ok(settled.width <= b.width && settled.height <= b.height);
 			s.width = settled.width;
 			s.height = settled.height;
@@ -114,10 +114,10 @@ describe(CONFIG, () => {
 	for (const row of RATIOS) {
 		test(`${row.name}: whole device pixels per scene pixel, on a whole device pixel, every click under the pointer`, async (t) => {
 			const s = await start(browser.session, browser.server.url, t, { scale: row.scale, viewport: row.viewport });
-			const ratio = await drv.evaluate(s.p, () => devicePixelRatio);
+			const ratio = await h.evaluate(s.p, () => devicePixelRatio);
 			assert.ok(Math.abs(ratio - row.scale) < 1e-3, `the page's ratio is ${ratio}`);
 			const k = Math.max(1, Math.round(ratio));
-			const b = await drv.canvasBox(s.p);
+			const b = await h.canvasBox(s.p);
 			assert.deepEqual([b.width, b.height], [W, H], 'the scene\'s size');
 			const near = (v) => Math.abs(v - Math.round(v)) < 0.02;
 			assert.ok(near(b.left * ratio) && near(b.top * ratio), `the canvas starts at device (${b.left * ratio}, ${b.top * ratio})`);
@@ -151,12 +151,12 @@ describe(CONFIG, () => {
 				clicks.push([x, y, c, r]);
 			}
 			for (const [x, y, c, r] of clicks) {
-				await drv.clickAt(s.p, x, y);
+				await h.clickAt(s.p, x, y);
 				s.edits.push(`add:${c}:${sceneY(s, r)}`);
 			}
 			const want = await expectScene(s, `${clicks.length} clicks`);
-			await drv.settle(s.p);
-			const shot = await drv.screenshotCanvas(s.p);
+			await h.settle(s.p);
+			const shot = await h.screenshotCanvas(s.p);
 			assert.deepEqual([shot.width, shot.height], [k * W, k * H], 'the screenshot of the canvas in device pixels');
 			expectBlocks(shot, k, want, 'the screen');
 			await finish(s);
@@ -168,7 +168,7 @@ describe(CONFIG, () => {
 		/* the browser's largest drawing buffer width, found with canvases of
 		 * the test's own: the widest whose drawing buffer is as wide (past
 		 * it Chromium gives less, Firefox halves it) */
-		const limit = await drv.evaluate(s.p, () => {
+		const limit = await h.evaluate(s.p, () => {
 			const fits = (w) => {
 				const c = document.createElement('canvas');
 				c.width = w;
@@ -190,15 +190,15 @@ describe(CONFIG, () => {
 		});
 		assert.ok(limit >= 4096 && limit < 1 << 17, `the drawing buffer's limit: ${limit}`);
 		const width = limit + 1500, height = 120;
-		const from = lines(await drv.output(s.p)).length;
+		const from = lines(await h.output(s.p)).length;
 		/* the frame's size as its grip would set it */
-		await drv.evaluate(s.p, ([w, h]) => {
+		await h.evaluate(s.p, ([w, h]) => {
 			const f = document.getElementById('frame');
 			f.style.width = `${w}px`;
 			f.style.height = `${h}px`;
 		}, [width, height]);
 		await waitLine(s, from, `reshape ${width}x${height}`);
-		const b = await drv.canvasBox(s.p);
+		const b = await h.canvasBox(s.p);
 		assert.deepEqual([b.width, b.height, b.cssWidth, b.cssHeight], [limit, height, limit, height], 'the canvas: the drawn part, one CSS pixel per pixel');
 		/* The drawn part is the window's left columns, each one scene unit:
 		 * the model of a window as wide as the drawn part shows them (no
@@ -209,13 +209,13 @@ describe(CONFIG, () => {
 			await addPoint(s, c, r);
 		await expectScene(s, 'three points, in the canvas');
 		/* on the screen, the canvas's first columns: not stretched */
-		await drv.settle(s.p);
-		await expectScene(s, 'three points, on the screen', () => drv.screenshotBox(s.p, { x: b.left, y: b.top, width: 640, height }));
+		await h.settle(s.p);
+		await expectScene(s, 'three points, on the screen', () => h.screenshotBox(s.p, { x: b.left, y: b.top, width: 640, height }));
 		/* past the limit, in the frame: the background */
-		await drv.evaluate(s.p, (x) => window.scrollTo(x, 0), Math.round(b.left + limit - 200));
-		await drv.settle(s.p);
-		const c = await drv.box(s.p, 'canvas');
-		const past = await drv.screenshotBox(s.p, { x: Math.round(c.right + 10), y: Math.round(c.top), width: 400, height });
+		await h.evaluate(s.p, (x) => window.scrollTo(x, 0), Math.round(b.left + limit - 200));
+		await h.settle(s.p);
+		const c = await h.box(s.p, 'canvas');
+		const past = await h.screenshotBox(s.p, { x: Math.round(c.right + 10), y: Math.round(c.top), width: 400, height });
 		const want = modelPicture(40, 40, []);
 		const blank = { width: past.width, height: past.height, rgb: Buffer.alloc(past.rgb.length) };
 		for (let i = 0; i < blank.rgb.length; i += 3)
@@ -237,13 +237,13 @@ describe(CONFIG, () => {
 			/* the frame's grip, back and forth: the ResizeObserver may give
 			 * the browser's loop notice, which is no failure */
 			for (const [dx, dy] of [[60, 40], [-90, -70], [30, 30]])
-				await drv.dragFrameCorner(s.p, dx, dy);
-			await drv.settle(s.p, 300);
-			const b = await drv.canvasBox(s.p);
+				await h.dragFrameCorner(s.p, dx, dy);
+			await h.settle(s.p, 300);
+			const b = await h.canvasBox(s.p);
 			s.width = b.width;
 			s.height = b.height;
 			await expectScene(s, `after the resizes, at ${b.width}x${b.height}`);
-			assert.equal((await drv.status(s.p)).state, 'running');
+			assert.equal((await h.status(s.p)).state, 'running');
 			const blocked = s.p.console.filter((l) => /Content.Security.Policy|Refused to|violates/i.test(l));
 			assert.deepEqual(blocked, [], 'what the policy blocked');
 			await finish(s);
@@ -259,9 +259,9 @@ describe(CONFIG, () => {
 		for (const [c, r] of [[100, 300], [200, 300], [300, 300]])
 			await addPoint(s, c, r);
 		await waitReadout(s, '3 points, none picked. No circle yet: the points lie on one line.');
-		await drv.key(s.p, 'Delete');
-		await drv.key(s.p, 'Delete');
-		await drv.key(s.p, 'Delete');
+		await h.key(s.p, 'Delete');
+		await h.key(s.p, 'Delete');
+		await h.key(s.p, 'Delete');
 		await waitReadout(s, '0 points, none picked. No circle yet: it takes three points.');
 		/* three on the circle of centre (240, 180) and radius 100 (scene y
 		 * up from the bottom: rows 180, 180, 280 are y 180, 180, 80) */
@@ -271,14 +271,14 @@ describe(CONFIG, () => {
 		await waitReadout(s, `3 points, none picked. Circle: ${circle}`);
 		/* pick point 2 and drag it onto the line of the other two: the
 		 * last circle stays */
-		await drv.move(s.p, 240, 280);
-		await drv.down(s.p);
+		await h.move(s.p, 240, 280);
+		await h.down(s.p);
 		await waitReadout(s, `3 points, point 2 picked. Circle: ${circle}`);
-		await drv.move(s.p, 240, 180);
+		await h.move(s.p, 240, 180);
 		await waitReadout(s, `3 points, point 2 picked. The points lie on one line; the last circle stays: ${circle}`);
-		await drv.up(s.p);
+		await h.up(s.p);
 		/* DEL of the pick, then of the last: fewer than three, no circle */
-		await drv.key(s.p, 'Delete');
+		await h.key(s.p, 'Delete');
 		await waitReadout(s, '2 points, none picked. No circle: it takes three points.');
 		await finish(s);
 	});
@@ -288,7 +288,7 @@ describe(CONFIG, () => {
 		for (const [c, r] of [[140, 180], [340, 180], [240, 280]])
 			await addPoint(s, c, r);
 		await waitReadout(s, '3 points, none picked. Circle: centre (240.00, 180.00), radius 100.00 scene pixels.');
-		const roles = await drv.evaluate(s.p, () => {
+		const roles = await h.evaluate(s.p, () => {
 			const c = document.getElementById('canvas');
 			const o = document.getElementById('output');
 			const r = document.getElementById('readout');
@@ -298,8 +298,8 @@ describe(CONFIG, () => {
 		assert.deepEqual(roles.output, ['log', 'polite'], 'the output\'s role');
 		assert.equal(roles.readout, 'polite', 'the readout is a live region');
 		const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-		await drv.evaluate(s.p, source);
-		const found = await drv.evaluate(s.p, async () => {
+		await h.runScript(s.p, source);
+		const found = await h.evaluate(s.p, async () => {
 			const r = await window.axe.run(document, { resultTypes: ['violations'] });
 			return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')).join(', ') }));
 		});

@@ -13,7 +13,7 @@
  * modifiers, pointer motion with no button, frame resizes by the frame's
  * grip (both sides, or one), pointer positions at fractions of a pixel,
  * and one lost and restored WebGL context per run.  Rows that need what
- * the page may not have yet join when it has it (drv.pageFeatures): touch
+ * the page may not have yet join when it has it (h.pageFeatures): touch
  * drags (Chromium, once the canvas takes touches for itself), and the
  * page's Delete and End buttons.  Never ESC or Alt+F4 (they end the
  * program), nor Tab (it takes the focus out of the page).  Phases
@@ -21,7 +21,7 @@
  * clicks up to the 500-point limit and past it, and a drain down to no
  * points and DEL on none.
  *
- * Everything goes through the browser's own input (drv.streamInput):
+ * Everything goes through the browser's own input (h.stream):
  * DevTools input in Chromium, WebDriver BiDi's input actions in Firefox,
  * streamed so that a run of thousands fits in about a minute.  At
  * checkpoints (every 150 events or so) and at the end the canvas must
@@ -41,7 +41,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 
-const drv = require('./driver');
+const h = require('./harness');
 const { modelPicture, differences } = require('./model');
 const { CONFIG, useBrowser } = require('./scene');
 
@@ -49,10 +49,10 @@ const { CONFIG, useBrowser } = require('./scene');
  * second, checkpoints included, in either). */
 const DEFAULT_EVENTS = { chromium: 30000, firefox: 25000 };
 const SEED = BigInt(process.env.STORM_SEED || '20241222');
-const TOTAL = Number(process.env.STORM_EVENTS || DEFAULT_EVENTS[drv.CONFIGS[CONFIG].engine]);
+const TOTAL = Number(process.env.STORM_EVENTS || DEFAULT_EVENTS[h.CONFIGS[CONFIG].engine]);
 
 const LIMIT = 500; /* points */
-const VIEWPORT = { width: 1000, height: 800 }; /* drv.open's, and streamInput's */
+const VIEWPORT = { width: 1000, height: 800 }; /* h.open's, and the stream's bounds */
 const REACH = 5; /* a press picks a point this far (|dx| + |dy|) */
 /* Wider circles than this are not walked by the model (see scene_model's
  * -r); a checkpoint that meets one compares nothing but the lines. */
@@ -147,6 +147,56 @@ function modelDelete(m) {
 	return m.selected;
 }
 
+/* How the browser delivers a fractional pointer position to the page's
+ * pointer events: the positions of a few moves to fractions of a pixel, as
+ * a pointermove listener on the page saw them, matched against the rules
+ * browsers use.  Returns the rule's name and a function of the position;
+ * throws when none fits.  The listener is removed afterwards. */
+async function pointerRounding(p, input, x0, y0) {
+	await h.evaluate(p, () => {
+		window.orbelanzaSeen = [];
+		window.orbelanzaSee = (e) => window.orbelanzaSeen.push([e.clientX, e.clientY]);
+		window.addEventListener('pointermove', window.orbelanzaSee, true);
+	});
+	/* Halves with an odd and an even whole part, tell "half up" from
+	 * "half even"; every move a change. */
+	const sent = [];
+	const offsets = [[0.25, 0.5], [4.5, 1.75], [9.5, 6.5], [12.75, 10.499], [16.501, 15.5], [20.125, 21.875]];
+	for (const [dx, dy] of offsets) {
+		const px = x0 + dx, py = y0 + dy;
+		sent.push([px, py]);
+		await input.move(px, py);
+		await input.flush();
+		await h.settle(p, 0);
+	}
+	const seen = await h.evaluate(p, () => {
+		window.removeEventListener('pointermove', window.orbelanzaSee, true);
+		return window.orbelanzaSeen;
+	});
+	const ratio = await h.devicePixelRatio(p);
+	const RULES = {
+		exact: (v) => v,
+		floor: Math.floor,
+		'half up': (v) => Math.floor(v + 0.5),
+		/* Firefox: to its layout unit, a sixtieth of a CSS pixel, then to
+		 * whole device pixels */
+		'sixtieths, then device pixels, half up': (v) => Math.floor((Math.round(v * 60) / 60) * ratio + 0.5) / ratio,
+		'half even': (v) => {
+			const f = Math.floor(v);
+			const d = v - f;
+			return d > 0.5 || (d === 0.5 && f % 2 !== 0) ? f + 1 : f;
+		},
+	};
+	/* the page's positions are single-precision in some engines */
+	const same = (a, b) => Math.abs(a - b) < 1e-4;
+	const last = seen.slice(-sent.length);
+	for (const [name, rule] of Object.entries(RULES)) {
+		if (last.length === sent.length && sent.every(([px, py], i) => same(rule(px), last[i][0]) && same(rule(py), last[i][1])))
+			return { name, rule };
+	}
+	throw new Error(`${p.session.name}: no rounding rule fits the pointer: sent ${JSON.stringify(sent)}, the page saw ${JSON.stringify(seen)}`);
+}
+
 /* ---- one run -------------------------------------------------------------- */
 
 const lines = (text) => text.split('\n').filter((l, i, a) => l !== '' || i < a.length - 1);
@@ -161,23 +211,21 @@ async function storm(seed, total, check) {
 	/* The checkpoints' own sequence: a replay checks elsewhere, and its
 	 * events must stay the same. */
 	const gaps = sequence(seed ^ 0x5eedn);
-	const p = await drv.open(browser.session, browser.server.url, { touch: browser.session.config.engine === 'chromium' });
+	const p = await h.open(browser.session, browser.server.url, { touch: browser.session.engine.capabilities.touchEmulation });
 	const stats = { events: 0, checkpoints: 0, unwalked: 0, deletions: 0, emptyDeletes: 0, unheardDeletes: 0, framePresses: 0, dragDeletes: 0, resizes: 0,
 		maxPoints: 0, fullPresses: 0, fractional: 0, touchDrags: 0, buttonDeletes: 0, lost: 0, kinds: {} };
-	const input = drv.streamInput(p);
+	const input = h.stream(p);
 	try {
-		const r = await drv.renderer(p);
-		assert.match(String(r), browser.session.config.renderer, `${CONFIG}: WebGL renderer is "${r}"`);
-		assert.equal((await drv.status(p)).state, 'running', `status: ${(await drv.status(p)).text}`);
-		await input.ready();
+		await h.expectRenderer(p);
+		assert.equal((await h.status(p)).state, 'running', `status: ${(await h.status(p)).text}`);
 		/* The start-up report ends with the first display's pending error. */
-		await drv.waitFor(p, async () => lines(await drv.output(p)).includes('GL_INVALID_ENUM'), PICTURE_MS, 'the start-up lines');
-		const base = lines(await drv.output(p)).length;
-		const box = await drv.canvasBox(p);
+		await h.waitFor(async () => lines(await h.output(p)).includes('GL_INVALID_ENUM'), PICTURE_MS, 'the start-up lines');
+		const base = lines(await h.output(p)).length;
+		const box = await h.canvasBox(p);
 		/* The buttons move when the frame does (they sit beside it, or
 		 * below it when it is wide): measured again after each resize. */
-		let features = await drv.pageFeatures(p);
-		const rounding = await drv.pointerRounding(p, input, box.left + 20, box.top + 20);
+		let features = await h.pageFeatures(p);
+		const rounding = await pointerRounding(p, input, box.left + 20, box.top + 20);
 		stats.rounding = rounding.name;
 		const m = newModel(box.width, box.height);
 		const bounds = input.bounds;
@@ -192,8 +240,8 @@ async function storm(seed, total, check) {
 		let focus = 'canvas';
 
 		/* The canvas pixel the page counts for a page position. */
-		const column = (px) => rounding.rule(px) - box.left;
-		const row = (py) => rounding.rule(py) - box.top;
+		const column = (px) => Math.floor(rounding.rule(px) - box.left);
+		const row = (py) => Math.floor(rounding.rule(py) - box.top);
 		const clampX = (x) => Math.max(bounds.left, Math.min(x, bounds.right));
 		const clampY = (y) => Math.max(bounds.top, Math.min(y, bounds.bottom));
 
@@ -315,7 +363,7 @@ async function storm(seed, total, check) {
 		 * size once: both sides, or one of them.  The scene's size is then
 		 * the frame's content size, which the canvas must follow. */
 		async function resize() {
-			const f = await drv.frameBox(p);
+			const f = await h.frameBox(p);
 			let dw, dh;
 			do {
 				const w = rnd.between(120, 860), h = rnd.between(100, 560);
@@ -328,8 +376,8 @@ async function storm(seed, total, check) {
 			await move(f.right - 3 + dw - box.left, f.bottom - 3 + dh - box.top);
 			await input.up('left');
 			await input.flush();
-			const after = await drv.waitFor(p, async () => {
-				const g = await drv.frameBox(p);
+			const after = await h.waitFor(async () => {
+				const g = await h.frameBox(p);
 				return g.width !== f.width || g.height !== f.height ? g : null;
 			}, PICTURE_MS, `the frame to take the drag of its grip by (${dw}, ${dh})`);
 			stats.resizes++;
@@ -341,9 +389,9 @@ async function storm(seed, total, check) {
 			 * (its ResizeObserver): the next input waits for the program's
 			 * line, as a user's does for the frame to settle.  A size that
 			 * never reaches the program is for compare to report. */
-			await drv.waitFor(p, async () => lines(await drv.output(p)).length - base >= m.lines.length, PICTURE_MS, 'the reshape line')
+			await h.waitFor(async () => lines(await h.output(p)).length - base >= m.lines.length, PICTURE_MS, 'the reshape line')
 				.catch(() => {});
-			features = await drv.pageFeatures(p);
+			features = await h.pageFeatures(p);
 		}
 		/* A press anywhere, or next to a point on the canvas (offsets of
 		 * up to 7 either way: some in reach, some not); in the flood
@@ -391,17 +439,17 @@ async function storm(seed, total, check) {
 			 * as whole pixels (truncated, as GLUT's conversion does). */
 			const tx = (cx) => Math.max(0, Math.min(box.left + cx, VIEWPORT.width - 1));
 			const ty = (cy) => Math.max(0, Math.min(box.top + cy, VIEWPORT.height - 1));
-			await input.touch('start', tx(x), ty(y));
+			await input.touch(0, 'start', tx(x), ty(y));
 			focus = 'canvas';
 			modelPress(m, Math.trunc(tx(x)) - box.left, Math.trunc(ty(y)) - box.top);
 			stats.maxPoints = Math.max(stats.maxPoints, m.points.length);
 			for (let i = rnd.between(0, 12); i > 0; i--) {
 				x += rnd.between(-60, 60);
 				y += rnd.between(-60, 60);
-				await input.touch('move', tx(x), ty(y));
+				await input.touch(0, 'move', tx(x), ty(y));
 				modelMotion(m, Math.trunc(tx(x)) - box.left, Math.trunc(ty(y)) - box.top);
 			}
-			await input.touch('end', tx(x), ty(y));
+			await input.touch(0, 'end');
 			modelRelease(m);
 		}
 		async function deleteButton() {
@@ -455,10 +503,10 @@ async function storm(seed, total, check) {
 		 * Returns null, or what differs. */
 		async function compare() {
 			await input.flush();
-			const st = await drv.status(p);
+			const st = await h.status(p);
 			if (st.state !== 'running')
 				return `the page is ${st.state}: ${st.text}`;
-			const scroll = await drv.scrollPosition(p);
+			const scroll = await h.scrollPosition(p);
 			if (scroll.x !== 0 || scroll.y !== 0)
 				return `the page scrolled to (${scroll.x}, ${scroll.y}): the canvas moved under the pointer`;
 			const want = modelPicture(m.width, m.height, m.edits, { walkLimit: WALKABLE });
@@ -470,13 +518,13 @@ async function storm(seed, total, check) {
 				let diff;
 				const end = Date.now() + PICTURE_MS;
 				for (;;) {
-					diff = differences(await drv.pixels(p), want, want.tolerance);
+					diff = differences(await h.pixels(p), want, want.tolerance);
 					if (diff.count === 0 || Date.now() > end)
 						break;
 					await new Promise((r) => setTimeout(r, 50));
 				}
 				if (diff.count > 0) {
-					const readout = await drv.evaluate(p, () => document.getElementById('readout').textContent);
+					const readout = await h.evaluate(p, () => document.getElementById('readout').textContent);
 					return `${diff.count} pixels differ from the model (${m.points.length} points, pick ${m.selected}; ` +
 						`the page's readout: "${readout}"): ${diff.where}`;
 				}
@@ -484,7 +532,7 @@ async function storm(seed, total, check) {
 			let got;
 			const end = Date.now() + PICTURE_MS;
 			for (;;) {
-				got = lines(await drv.output(p)).slice(base);
+				got = lines(await h.output(p)).slice(base);
 				if (got.length >= m.lines.length || Date.now() > end)
 					break;
 				await new Promise((r) => setTimeout(r, 50));
@@ -503,7 +551,7 @@ async function storm(seed, total, check) {
 			lossDone = true;
 			stats.lost++;
 			await input.flush();
-			await drv.loseContext(p);
+			await h.loseContext(p);
 			for (let i = rnd.between(2, 8); i > 0; i--) {
 				if (rnd.chance(70)) {
 					await leftPress(rnd.below(m.width), rnd.below(m.height));
@@ -513,11 +561,11 @@ async function storm(seed, total, check) {
 				}
 			}
 			await input.flush();
-			await drv.restoreContext(p);
+			await h.restoreContext(p);
 			/* The browser gives the context back a little later: the storm
 			 * goes on once the page says so (or compare reports that it
 			 * never did). */
-			await drv.waitFor(p, async () => (await drv.status(p)).state !== 'lost', PICTURE_MS, 'the context back')
+			await h.waitFor(async () => (await h.status(p)).state !== 'lost', PICTURE_MS, 'the context back')
 				.catch(() => {});
 		}
 
@@ -560,8 +608,8 @@ async function storm(seed, total, check) {
 				await input.down('left');
 				await input.up('left');
 				await input.flush();
-				const st = await drv.waitFor(p, async () => {
-					const v = await drv.status(p);
+				const st = await h.waitFor(async () => {
+					const v = await h.status(p);
 					return v.state === 'ended' ? v : null;
 				}, PICTURE_MS, 'the End button to end the program');
 				assert.equal(st.exitStatus, '0', `after End: ${st.text}`);
@@ -570,8 +618,8 @@ async function storm(seed, total, check) {
 		stats.events = input.count;
 		return { failure, stats };
 	} finally {
-		await input.close().catch(() => {});
-		await drv.closePage(p);
+		await input.release().catch(() => {});
+		await h.closePage(p);
 	}
 }
 

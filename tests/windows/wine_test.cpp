@@ -277,12 +277,16 @@ TEST_F(Wine, ClicksPickDragAndDelete)
  * key of F4 while Alt is held without Ctrl, which DefWindowProc turns into
  * the close command; freeglut ends the program on the close, as on a
  * window-manager close on X11.  With Ctrl held the key is an ordinary one
- * and nothing closes. */
+ * and nothing closes.  Only Shift, Ctrl and Alt are modifiers: with a lock
+ * turned on first (locks, tapped as a user would), or the Windows key held
+ * (freeglut counts it as a fourth modifier), ESC and Alt+F4 still end the
+ * program, and with Shift held ESC still does nothing. */
 struct WineKeyCase {
 	const char *name;
 	unsigned long key;
 	std::vector<unsigned long> modifiers;
 	bool ends;
+	std::vector<unsigned long> locks = {};
 };
 
 /* Its name, in place of GoogleTest's dump of the bytes. */
@@ -300,6 +304,11 @@ TEST_P(WineKey, EndsWithStatusZeroOrChangesNothing)
 	addPoint(this, 300, 120);
 	addPoint(this, 200, 280);
 	ASSERT_NO_FATAL_FAILURE(expectScene(this, "three points"));
+	for (unsigned long lock : c.locks) {
+		ASSERT_FALSE(lockIsOn(&program, lock)) << "a lock is on from the start";
+		tapKey(&program, lock);
+		ASSERT_TRUE(lockIsOn(&program, lock)) << "the tap did not turn the lock on";
+	}
 	size_t outSize = readOutput(&program).size();
 	tapKey(&program, c.key, c.modifiers);
 	if (!c.ends) {
@@ -323,7 +332,16 @@ INSTANTIATE_TEST_SUITE_P(
                 WineKeyCase{"ShiftEscape", XK_Escape, {XK_Shift_L}, false},
                 WineKeyCase{"ShiftF4", XK_F4, {XK_Shift_L}, false},
                 WineKeyCase{"CtrlAltF4", XK_F4, {XK_Control_L, XK_Alt_L}, false},
-                WineKeyCase{"CtrlShiftAltF4", XK_F4, {XK_Control_L, XK_Shift_L, XK_Alt_L}, false}),
+                WineKeyCase{"CtrlShiftAltF4", XK_F4, {XK_Control_L, XK_Shift_L, XK_Alt_L}, false},
+                WineKeyCase{"NumLockEscape", XK_Escape, {}, true, {XK_Num_Lock}},
+                WineKeyCase{"CapsLockEscape", XK_Escape, {}, true, {XK_Caps_Lock}},
+                WineKeyCase{"LocksAltF4", XK_F4, {XK_Alt_L}, true, {XK_Num_Lock, XK_Caps_Lock}},
+                WineKeyCase{"LocksShiftEscape",
+                            XK_Escape,
+                            {XK_Shift_L},
+                            false,
+                            {XK_Num_Lock, XK_Caps_Lock}},
+                WineKeyCase{"WindowsKeyEscape", XK_Escape, {XK_Super_L}, true}),
         [](const ::testing::TestParamInfo<WineKeyCase> &info) { return info.param.name; });
 
 /* ---- the command line ------------------------------------------------- */
@@ -346,8 +364,9 @@ static std::string crLf(const std::string &text)
 }
 
 /* --help and --version under Wine as on Linux, with the Windows build's
- * usage text (its GLUT options, README.txt for the manual page), and a
- * write that fails (the disk full) reported on standard error, status 1. */
+ * usage text (its GLUT options, README.txt for the manual page), a write
+ * that fails (the disk full) reported on standard error, status 1, and an
+ * unknown option of two dashes refused there, status 2. */
 TEST(WineCommandLine, AnswersAndAFailedWriteOfThem)
 {
 	std::string why;
@@ -364,6 +383,8 @@ TEST(WineCommandLine, AnswersAndAFailedWriteOfThem)
 	        {"--version", false, 0, "orbelanza " ORBELANZA_VERSION "\r\n", ""},
 	        {"--help", true, 1, "", full},
 	        {"--version", true, 1, "", full},
+	        {"--verison", false, 2, "",
+	         "orbelanza: unknown option '--verison' (orbelanza --help lists the options)\r\n"},
 	};
 	std::string outPath = wineDir() + "/command_line.out",
 	            errPath = wineDir() + "/command_line.err";

@@ -6,6 +6,8 @@
 
 #include <X11/keysym.h>
 
+#include <tuple>
+
 namespace {
 
 /* Five points around a circle of radius about 100 (window coordinates). */
@@ -204,14 +206,15 @@ INSTANTIATE_TEST_SUITE_P(X11KeyboardKeys, X11KeyboardExitKey,
 	                         return std::string(info.param.name);
                          });
 
-/* ESC with Shift, Ctrl or Alt, and F4 alone or with any other modifiers, do
- * not end the program and change nothing.  Each chord is followed by a DEL
- * whose line proves the chord was delivered and handled first (events are
- * handled in order) and that the scene was untouched.  Ctrl+Alt+F4 needs a
- * server that lets the chord through: checked first. */
-TEST_F(X11Keyboard, EscAndF4WithOtherModifiersDoNothing)
+/* Chords of ESC or F4 that must not end the program: ESC with Shift, Ctrl
+ * or Alt, and F4 alone or with any modifiers but Alt alone.  Each is
+ * followed by a DEL whose line proves the chord was delivered and handled
+ * first (events are handled in order) and that the scene was untouched; ESC
+ * alone ends it afterwards.  Ctrl+Alt+F4 needs a server that lets the chord
+ * through: checked first. */
+void expectOtherChordsDoNothing(Session *s)
 {
-	ASSERT_TRUE(chordReachesClients(&server, XK_F4, {XK_Control_L, XK_Alt_L}))
+	ASSERT_TRUE(chordReachesClients(&s->server, XK_F4, {XK_Control_L, XK_Alt_L}))
 	        << "this X server swallows Ctrl+Alt+F4";
 	const Chord chords[] = {
 	        {"Shift+Escape", XK_Escape, {XK_Shift_L}},
@@ -226,20 +229,94 @@ TEST_F(X11Keyboard, EscAndF4WithOtherModifiersDoNothing)
 	        {"Shift+Ctrl+Alt+F4", XK_F4, {XK_Shift_L, XK_Control_L, XK_Alt_L}},
 	};
 	for (int i = 0; i < 12; i++)
-		addPoint(this, 30 + 36 * i, 60 + 20 * (i % 3) + (i * i) % 7);
-	ASSERT_NO_FATAL_FAILURE(expectScene(this, "twelve points"));
+		addPoint(s, 30 + 36 * i, 60 + 20 * (i % 3) + (i * i) % 7);
+	ASSERT_NO_FATAL_FAILURE(expectScene(s, "twelve points"));
 	for (const Chord &chord : chords) {
 		SCOPED_TRACE(chord.name);
-		size_t outSize = readOutput(&program).size();
-		tapKey(&program, chord.key, chord.modifiers);
-		ASSERT_NO_FATAL_FAILURE(expectUnchanged(this, chord.name, outSize, 150));
-		ASSERT_NO_FATAL_FAILURE(
-		        deleteAndExpect(this, std::string("DEL after ") + chord.name));
+		size_t outSize = readOutput(&s->program).size();
+		tapKey(&s->program, chord.key, chord.modifiers);
+		ASSERT_NO_FATAL_FAILURE(expectUnchanged(s, chord.name, outSize, 150));
+		ASSERT_NO_FATAL_FAILURE(deleteAndExpect(s, std::string("DEL after ") + chord.name));
 	}
-	tapKey(&program, XK_Escape);
-	ASSERT_TRUE(waitExit(&program, 5000)) << "ESC alone did not end it afterwards";
+	tapKey(&s->program, XK_Escape);
+	ASSERT_TRUE(waitExit(&s->program, 5000)) << "ESC alone did not end it afterwards";
+	EXPECT_TRUE(exitedWith(s->program, 0)) << childEnding(s->program);
+}
+
+TEST_F(X11Keyboard, EscAndF4WithOtherModifiersDoNothing)
+{
+	expectOtherChordsDoNothing(this);
+}
+
+/* ---- the lock keys are no modifiers ------------------------------------ */
+
+/* Turns each lock on (a tap of its key, as a user's) and checks that the
+ * server has it on. */
+void turnLocksOn(Session *s, const std::vector<unsigned long> &locks)
+{
+	for (unsigned long lock : locks) {
+		ASSERT_FALSE(lockIsOn(&s->program, lock)) << "a lock is on from the start";
+		tapKey(&s->program, lock);
+		ASSERT_TRUE(lockIsOn(&s->program, lock)) << "the tap did not turn the lock on";
+	}
+}
+
+struct Locks {
+	const char *name;
+	std::vector<unsigned long> keys;
+};
+
+void PrintTo(const Locks &locks, std::ostream *os)
+{
+	*os << locks.name;
+}
+
+const Locks LOCKS[] = {
+        {"NumLock", {XK_Num_Lock}},
+        {"CapsLock", {XK_Caps_Lock}},
+        {"NumAndCapsLock", {XK_Num_Lock, XK_Caps_Lock}},
+};
+
+/* With a lock on (many desktops turn Num Lock on at login), ESC alone and
+ * Alt+F4 still end the program with status 0. */
+struct X11KeyboardLockedExit : Session, ::testing::WithParamInterface<std::tuple<Locks, Chord>> {};
+
+TEST_P(X11KeyboardLockedExit, EndsTheProcessWithStatusZero)
+{
+	const Locks &locks = std::get<0>(GetParam());
+	const Chord &chord = std::get<1>(GetParam());
+	ASSERT_NO_FATAL_FAILURE(addFive(this));
+	ASSERT_NO_FATAL_FAILURE(turnLocksOn(this, locks.keys));
+	ASSERT_NO_FATAL_FAILURE(deleteAndExpect(this, "DEL with the locks on"));
+	tapKey(&program, chord.key, chord.modifiers);
+	ASSERT_TRUE(waitExit(&program, 5000))
+	        << chord.name << " with " << locks.name << " did not end the program";
 	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program);
 }
+
+INSTANTIATE_TEST_SUITE_P(X11KeyboardLocks, X11KeyboardLockedExit,
+                         ::testing::Combine(::testing::ValuesIn(LOCKS),
+                                            ::testing::Values(Chord{"Escape", XK_Escape, {}},
+                                                              Chord{"AltF4", XK_F4, {XK_Alt_L}})),
+                         [](const ::testing::TestParamInfo<std::tuple<Locks, Chord>> &info) {
+	                         return std::string(std::get<0>(info.param).name) + "_" +
+	                                std::get<1>(info.param).name;
+                         });
+
+/* And Shift, Ctrl and Alt still count with the locks on: the chords that do
+ * nothing without a lock do nothing with one. */
+struct X11KeyboardLockedOtherChords : Session, ::testing::WithParamInterface<Locks> {};
+
+TEST_P(X11KeyboardLockedOtherChords, DoNothing)
+{
+	ASSERT_NO_FATAL_FAILURE(turnLocksOn(this, GetParam().keys));
+	expectOtherChordsDoNothing(this);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11KeyboardLocks, X11KeyboardLockedOtherChords, ::testing::ValuesIn(LOCKS),
+                         [](const ::testing::TestParamInfo<Locks> &info) {
+	                         return std::string(info.param.name);
+                         });
 
 /* Letters, digits, arrows, the other function keys, keypad Delete, editing
  * keys and the modifier keys by themselves change nothing and print

@@ -11,7 +11,8 @@ void Session::SetUp()
 {
 	ASSERT_TRUE(startXServer(&server, screenWidth, screenHeight)) << "Xvfb did not start";
 	if (windowManager) {
-		ASSERT_TRUE(startOpenbox(&server, &manager)) << "openbox did not start";
+		ASSERT_TRUE(startOpenbox(&server, &manager, 10000, windowManagerRules))
+		        << "openbox did not start";
 	}
 	/* A sanitized build must report nothing, except the leak check: the
 	 * program allocates nothing itself, and what libGL, the Mesa driver and

@@ -27,6 +27,8 @@ struct Session : ::testing::Test {
 	 * TearDown stops it after. */
 	bool windowManager = false;
 	WindowManager manager;
+	/* openbox's <application> rules for it (startOpenbox), if any. */
+	std::string windowManagerRules;
 	/* The Xvfb screen SetUp starts; a fixture may change it first. */
 	int screenWidth = 1280, screenHeight = 1024;
 	/* The part of the window the program draws, anchored bottom left, when

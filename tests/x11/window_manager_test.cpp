@@ -3,7 +3,8 @@
  * frame, which the manager places where the program asked (50, 50); input
  * reaches it there, the pictures are those without a manager, and a close
  * through the manager (WM_DELETE_WINDOW, sent by wmctrl -c) ends the
- * program with status 0.
+ * program with status 0.  And the manager's rules by the window's class or
+ * instance take effect when it first maps the window.
  */
 #include "session.h"
 
@@ -84,3 +85,69 @@ TEST_F(X11WindowManager, CloseThroughTheManagerEndsWithStatusZero)
 	EXPECT_TRUE(exitedWith(program, 0)) << childEnding(program) << "\n" << program.err;
 	EXPECT_EQ(program.out.substr(outSize), "");
 }
+
+/* A rule by the window's class ("Orbelanza") or by its instance
+ * ("orbelanza"), as a desktop's settings would name the program: a window
+ * manager applies it when it first takes the window, at its map, and
+ * openbox never again.  So the window shows the rule's effect, no border
+ * and the rule's place instead of (50, 50), only if its class was there
+ * before the map. */
+struct ClassRule {
+	const char *name;
+	const char *match; /* the <application> element's attributes */
+};
+
+void PrintTo(const ClassRule &rule, std::ostream *os)
+{
+	*os << rule.name;
+}
+
+struct X11WindowManagerRule : Session, ::testing::WithParamInterface<ClassRule> {
+	X11WindowManagerRule()
+	{
+		windowManager = true;
+		windowManagerRules = std::string("<application ") + GetParam().match +
+		                     ">\n"
+		                     "  <decor>no</decor>\n"
+		                     "  <position force=\"yes\"><x>200</x><y>150</y></position>\n"
+		                     "</application>";
+	}
+};
+
+TEST_P(X11WindowManagerRule, TakesEffectAtTheFirstMap)
+{
+	unsigned long frame;
+	int fx, fy, fw, fh;
+	ASSERT_TRUE(frameGeometry(&program, &frame, &fx, &fy, &fw, &fh));
+	EXPECT_EQ(fx, 200);
+	EXPECT_EQ(fy, 150);
+	/* Undecorated, openbox keeps a thin border all round, and no title
+	 * bar: the top is no wider than the sides (with a title bar it is). */
+	long extents[4];
+	ASSERT_TRUE(frameExtents(&program, extents));
+	EXPECT_EQ(extents[2], extents[0]) << "a title bar: the rule's <decor>no</decor> was missed";
+	EXPECT_EQ(extents[3], extents[0]);
+	int x, y, w, h;
+	ASSERT_TRUE(windowGeometry(&program, &x, &y, &w, &h));
+	EXPECT_EQ(x, fx + extents[0]);
+	EXPECT_EQ(y, fy + extents[2]);
+	EXPECT_EQ(w, 480);
+	EXPECT_EQ(h, 360);
+	/* And the program works there as anywhere. */
+	const struct {
+		int x, y;
+	} clicks[] = {{100, 100}, {300, 120}, {200, 300}};
+	for (const auto &c : clicks) {
+		addPoint(this, c.x, c.y);
+		ASSERT_NO_FATAL_FAILURE(
+		        expectScene(this, "click " + std::to_string(model.points.size())));
+	}
+	ASSERT_NO_FATAL_FAILURE(deleteAndExpect(this, "delete the last point"));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11WindowManagerRules, X11WindowManagerRule,
+                         ::testing::Values(ClassRule{"ByClass", "class=\"Orbelanza\""},
+                                           ClassRule{"ByName", "name=\"orbelanza\""}),
+                         [](const ::testing::TestParamInfo<ClassRule> &info) {
+	                         return std::string(info.param.name);
+                         });

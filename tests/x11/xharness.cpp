@@ -7,6 +7,7 @@
 #include "fit.h"
 #include "reference_walk.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -183,7 +184,31 @@ void stopXServer(XServer *server)
 
 /* ---- a window manager --------------------------------------------------- */
 
-bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs)
+/* The system's openbox settings with rules added, as
+ * configDir/openbox/rc.xml, where openbox looks first. */
+static bool writeOpenboxRules(const std::string &configDir, const std::string &rules)
+{
+	std::ifstream in("/etc/xdg/openbox/rc.xml");
+	if (!in)
+		return false;
+	std::stringstream text;
+	text << in.rdbuf();
+	std::string s = text.str();
+	const std::string element = "<applications>";
+	size_t at = s.find(element);
+	if (at == std::string::npos)
+		return false;
+	s.insert(at + element.size(), "\n" + rules + "\n");
+	std::error_code ec;
+	fs::create_directories(configDir + "/openbox", ec);
+	if (ec)
+		return false;
+	std::ofstream out(configDir + "/openbox/rc.xml", std::ios::trunc);
+	out << s;
+	return static_cast<bool>(out);
+}
+
+bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs, const std::string &rules)
 {
 	*manager = WindowManager();
 	/* Its settings and cache in the server's scratch folder, not in $HOME. */
@@ -191,6 +216,8 @@ bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs)
 	std::error_code ec;
 	fs::create_directories(home, ec);
 	if (ec)
+		return false;
+	if (!rules.empty() && !writeOpenboxRules(home + "/config", rules))
 		return false;
 	std::vector<std::string> env = {
 	        "DISPLAY=" + server->name, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
@@ -534,6 +561,16 @@ void tapKey(Program *program, unsigned long keysym, const std::vector<unsigned l
 	for (size_t i = held.size(); i-- > 0;)
 		XTestFakeKeyEvent(dpy, held[i], False, CurrentTime);
 	XSync(dpy, False);
+}
+
+bool lockIsOn(Program *program, unsigned long lockKeysym)
+{
+	Display *dpy = program->dpy;
+	unsigned int mask = XkbKeysymToModifiers(dpy, static_cast<KeySym>(lockKeysym));
+	XkbStateRec state;
+	if (mask == 0 || XkbGetState(dpy, XkbUseCoreKbd, &state) != Success)
+		return false;
+	return (state.locked_mods & mask) == mask;
 }
 
 bool chordReachesClients(XServer *server, unsigned long keysym,

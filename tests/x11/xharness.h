@@ -63,12 +63,17 @@ void stopXServer(XServer *server);
 /* A window manager on the server: openbox, with its settings and cache in
  * the server's scratch folder.  startOpenbox waits (within timeoutMs) until
  * it manages the screen (owns the WM_S0 selection); false if it did not.
+ * With rules (openbox's <application> elements), its settings are the
+ * system's rc.xml (/etc/xdg/openbox/rc.xml: openbox reads no part of a file
+ * alone) with the rules added to its <applications>; false too if that
+ * file cannot be read or has no such element.
  * stopWindowManager kills and reaps it; safe to call twice.  Stop it before
  * the server. */
 struct WindowManager {
 	Child process; /* openbox */
 };
-bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs = 10000);
+bool startOpenbox(XServer *server, WindowManager *manager, int timeoutMs = 10000,
+                  const std::string &rules = "");
 void stopWindowManager(WindowManager *manager);
 /* Runs a command (e.g. {"wmctrl", "-c", ...}) on the server's display to
  * its end, within timeoutMs; output captured. */
@@ -144,6 +149,10 @@ void clickAt(Program *program, int x, int y, int button = 1);
  * reverse order.  Focuses the window first. */
 void tapKey(Program *program, unsigned long keysym,
             const std::vector<unsigned long> &modifiers = {});
+/* Whether the lock of lockKeysym (XK_Caps_Lock, XK_Num_Lock) is on at the
+ * server: the modifier its key is bound to is locked in the keyboard's
+ * state.  False too when the keymap binds the key to no modifier. */
+bool lockIsOn(Program *program, unsigned long lockKeysym);
 /* Whether a key chord reaches X clients on this server at all: the harness
  * maps a window of its own, focuses it, sends the chord and looks for the
  * key's KeyPress with the modifiers' state bits.  (Ctrl+Alt+Fn are taken by

@@ -21,11 +21,14 @@ const TYPES = {
 
 /* The strict policy scripts/run --web serves the site with (one home:
  * web/content-security-policy). */
-const POLICY = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'content-security-policy'), 'utf8').trim();
+const POLICY = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'web', 'content-security-policy'), 'utf8').trim();
 
 /* Starts serving root; resolves to { url, close() }.  options.hide: names
  * of files in root answered 404, as if they were not there; options.csp:
- * true to send POLICY as every answer's Content-Security-Policy. */
+ * true to send POLICY as every answer's Content-Security-Policy;
+ * options.headers: more headers for every answer (a benchmark's
+ * cross-origin isolation, say); options.port: the port (0, any free one,
+ * unless given). */
 function serve(root, options = {}) {
 	const base = path.resolve(root);
 	const hidden = new Set((options.hide || []).map((name) => path.resolve(base, name)));
@@ -58,13 +61,14 @@ function serve(root, options = {}) {
 				'Content-Length': data.length,
 				'Cache-Control': 'no-store',
 				...(options.csp ? { 'Content-Security-Policy': POLICY } : {}),
+				...(options.headers || {}),
 			});
 			res.end(req.method === 'HEAD' ? undefined : data);
 		});
 	});
 	return new Promise((resolve, reject) => {
 		server.once('error', reject);
-		server.listen(0, '127.0.0.1', () => {
+		server.listen(options.port || 0, '127.0.0.1', () => {
 			const { port } = server.address();
 			resolve({
 				url: `http://127.0.0.1:${port}/`,
@@ -78,3 +82,25 @@ function serve(root, options = {}) {
 }
 
 module.exports = { serve, POLICY };
+
+/* As a command: serves ROOT on 127.0.0.1 until Ctrl+C (SIGINT) or SIGTERM.
+ *   node tests/web/harness/server.js ROOT [PORT] [--csp]
+ * (scripts/web serve). */
+if (require.main === module) {
+	const args = process.argv.slice(2);
+	const csp = args.includes('--csp');
+	const [root, port = '0'] = args.filter((a) => a !== '--csp');
+	if (!root || !/^[0-9]+$/.test(port) || args.some((a) => a.startsWith('--') && a !== '--csp')) {
+		console.error('usage: node tests/web/harness/server.js ROOT [PORT] [--csp]');
+		process.exit(2);
+	}
+	serve(root, { csp, port: Number(port) }).then((s) => {
+		console.log(s.url);
+		const end = () => s.close().then(() => process.exit(0));
+		process.once('SIGINT', end);
+		process.once('SIGTERM', end);
+	}, (e) => {
+		console.error(`server: ${e.message}`);
+		process.exit(1);
+	});
+}

@@ -1,0 +1,320 @@
+/*
+ * The browser benchmark's rows: each a figure set measured in a fresh page
+ * of one configuration through the browser tests' harness, and its verdict
+ * (verdict.mjs).  A row is
+ *
+ *   { name, about, configs (the default ones), site ('site' or 'bench':
+ *     which build it reads), run(ctx) -> RESULT, problems(RESULT, ctx) }
+ *
+ * ctx: { session, urls: { site, canvas2d, bench }, repeats, smoke }.  RESULT:
+ * { figures: [{ name, unit, n, min, median }], ratios: [{ name, of, to }]
+ * (the medians' ratio of two figures), ... what problems reads }.  A new
+ * row is one more entry of ROWS.  Times are taken inside the page
+ * (performance.now), never across the driver.
+ */
+import { createRequire } from 'node:module';
+import { summary } from './figures.mjs';
+import { benchProblems, pageBenchProblems } from './verdict.mjs';
+
+const require = createRequire(import.meta.url);
+const h = require('../../tests/web/harness');
+
+/* A single wait within a page: a page that does not get there fails. */
+const WAIT_MS = 60000;
+
+async function openRunning(ctx, url) {
+	const p = await h.open(ctx.session, url);
+	const s = await h.status(p);
+	if (s.state !== 'running') {
+		await h.closePage(p);
+		throw new Error(`the page is ${s.state}: ${s.text}`);
+	}
+	return p;
+}
+
+/* The page bench's verdict for one configuration and one figure. */
+const pageProblems = (figure) => (result, ctx) =>
+	pageBenchProblems({ [ctx.session.name]: result.raw }, [ctx.session.name], [figure]);
+
+/* ---- load -------------------------------------------------------------------- */
+
+/* Runs in each new document before its scripts: the first "reshape WxH"
+ * console line's performance.now in window.orbelanzaReshapeAt. */
+function watchReshape() {
+	const log = console.log;
+	console.log = function (...parts) {
+		if (window.orbelanzaReshapeAt === undefined && /^reshape \d+x\d+$/.test(String(parts[0])))
+			window.orbelanzaReshapeAt = performance.now();
+		return log.apply(this, parts);
+	};
+}
+
+async function timedLoad(session, url) {
+	const { engine } = session;
+	const page = await engine.newPage(session.browser, { viewport: { width: 1000, height: 800 } });
+	try {
+		await engine.addInitScript(page, String(watchReshape));
+		await engine.goto(page, url);
+		return await h.waitFor(() => engine.evaluate(page, '() => window.orbelanzaReshapeAt'), WAIT_MS,
+			`the first "reshape WxH" line of ${url}`);
+	} finally {
+		await engine.closePage(page);
+	}
+}
+
+/* The site's page and the 2D canvas's alternately, after an untimed load
+ * of each (the browser's first page starts its GPU process and compiles
+ * its shaders' common parts). */
+async function load(ctx) {
+	const loads = ctx.repeats || (ctx.smoke ? 1 : 9);
+	const times = { site: [], canvas2d: [] };
+	for (let i = -1; i < loads; i++) {
+		for (const which of ['site', 'canvas2d']) {
+			const ms = await timedLoad(ctx.session, ctx.urls[which]);
+			if (i >= 0)
+				times[which].push(ms);
+		}
+	}
+	return {
+		raw: { renderer: ctx.renderer, load: times },
+		figures: [{ name: 'site', unit: 'ms', ...summary(times.site) }, { name: 'canvas2d', unit: 'ms', ...summary(times.canvas2d) }],
+		ratios: [{ name: 'site/canvas2d', of: 'site', to: 'canvas2d' }],
+	};
+}
+
+/* ---- DEL ------------------------------------------------------------------------ */
+
+/* In the page: times the next DEL, from its keydown (the event's own time
+ * stamp, when the browser took the key) to the frame after its line came
+ * into #output: a task posted from that frame's animation callback runs
+ * once the frame's style, layout and paint are done. */
+function armDelete(line) {
+	const out = document.getElementById('output');
+	window.orbelanzaDel = { line: `${line}\n`, pressed: null, shown: null, painted: null };
+	const d = window.orbelanzaDel;
+	const onKey = (e) => {
+		if (e.key === 'Delete' && d.pressed === null)
+			d.pressed = e.timeStamp;
+	};
+	window.addEventListener('keydown', onKey, { capture: true });
+	const observer = new MutationObserver(() => {
+		const last = out.lastElementChild;
+		if (d.shown !== null || !last || !last.textContent.endsWith(d.line))
+			return;
+		d.shown = performance.now();
+		observer.disconnect();
+		requestAnimationFrame(() => {
+			const channel = new MessageChannel();
+			channel.port1.onmessage = () => {
+				d.painted = performance.now();
+				window.removeEventListener('keydown', onKey, { capture: true });
+			};
+			channel.port2.postMessage(null);
+		});
+	});
+	observer.observe(out, { childList: true, subtree: true, characterData: true });
+}
+
+const outputLines = (p) => h.evaluate(p, () => (document.getElementById('output').textContent.match(/\n/g) || []).length);
+
+/* Lines of the page's own standard output (Module.print, where the
+ * program's lines go) up to count in #output, and two frames for them. */
+async function fillOutput(p, count) {
+	const have = await outputLines(p);
+	await h.evaluate(p, (n) => {
+		for (let i = 0; i < n; i++)
+			Module.print(`line ${i} of the benchmark's filler`);
+	}, Math.max(0, count - have));
+	await h.settle(p, 0);
+	const now = await outputLines(p);
+	if (now < count)
+		throw new Error(`#output holds ${now} lines, not ${count}`);
+}
+
+/* presses points added by clicks, then deleted by DEL one at a time (the
+ * last one each time, as none is picked): each press's time in ms. */
+async function timeDeletes(p, presses) {
+	for (let i = 0; i < presses; i++)
+		await h.click(p, 30 + 20 * (i % 20), 40 + 20 * Math.floor(i / 20));
+	const times = [];
+	for (let i = presses - 1; i >= 0; i--) {
+		await h.evaluate(p, armDelete, `Borrado el punto ${i}`);
+		await h.key(p, 'Delete');
+		const d = await h.waitFor(() => h.evaluate(p, () => (window.orbelanzaDel.painted !== null ? window.orbelanzaDel : null)),
+			WAIT_MS, `the line "Borrado el punto ${i}"`);
+		times.push(d.painted - d.pressed);
+	}
+	return times;
+}
+
+const FEW_LINES = 40;
+const MANY_LINES = 6000;
+
+async function del(ctx) {
+	const presses = ctx.repeats || (ctx.smoke ? 2 : 15);
+	const p = await openRunning(ctx, ctx.urls.site);
+	try {
+		await fillOutput(p, FEW_LINES - presses);
+		const few = await timeDeletes(p, presses);
+		await fillOutput(p, MANY_LINES - presses);
+		const many = await timeDeletes(p, presses);
+		return {
+			raw: { renderer: ctx.renderer, del: { few, many } },
+			figures: [{ name: `${FEW_LINES} lines`, unit: 'ms', ...summary(few) }, { name: `${MANY_LINES} lines`, unit: 'ms', ...summary(many) }],
+			ratios: [{ name: `${MANY_LINES}/${FEW_LINES}`, of: `${MANY_LINES} lines`, to: `${FEW_LINES} lines` }],
+		};
+	} finally {
+		await h.closePage(p);
+	}
+}
+
+/* ---- the long session's memory ------------------------------------------------------ */
+
+/* In the page: the wasm memory's size and the JS heap's used size in
+ * bytes (null where the browser gives a page none). */
+function memoryNow() {
+	return {
+		wasm: Module.HEAPU8.length,
+		js: performance.memory ? performance.memory.usedJSHeapSize : null,
+	};
+}
+
+/* In the page: a press on the canvas pixel (column, row) held through
+ * steps moves to the pixels beside it and back, then released; then
+ * lines points added at (column + 40, row) and deleted with the page's
+ * DEL, one line each.  The events are dispatched on the canvas (and the
+ * page's Delete key, Module.pressKey), so that it takes seconds rather
+ * than the half hour real input would; as many per animation frame as a
+ * busy session would see at most, so that GL's work does not pile up. */
+async function longSession([column, row, steps, lines]) {
+	const canvas = document.getElementById('canvas');
+	const box = canvas.getBoundingClientRect();
+	const at = (c, r) => ({ clientX: box.left + c + 0.5, clientY: box.top + r + 0.5 });
+	const pointer = (type, c, r, buttons) => canvas.dispatchEvent(new PointerEvent(type, {
+		bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse', isPrimary: true,
+		button: type === 'pointermove' ? -1 : 0, buttons, ...at(c, r),
+	}));
+	const frame = () => new Promise((r) => requestAnimationFrame(r));
+	const PER_FRAME = 500;
+	pointer('pointerdown', column, row, 1);
+	const picked = Module._sceneReadoutPicked();
+	for (let i = 0; i < steps; i += PER_FRAME) {
+		for (let j = i; j < Math.min(steps, i + PER_FRAME); j++)
+			pointer('pointermove', column + (j % 2 === 0 ? 1 : 0), row, 1);
+		await frame();
+	}
+	pointer('pointerup', column, row, 0);
+	const before = Module._sceneReadoutPointCount();
+	for (let i = 0; i < lines; i += PER_FRAME / 5) {
+		for (let j = i; j < Math.min(lines, i + PER_FRAME / 5); j++) {
+			pointer('pointerdown', column + 40, row, 1);
+			pointer('pointerup', column + 40, row, 0);
+			Module.pressKey(127);
+		}
+		await frame();
+	}
+	return { picked, pointsBefore: before, pointsAfter: Module._sceneReadoutPointCount() };
+}
+
+async function memory(ctx) {
+	const steps = ctx.smoke ? 2000 : 100000;
+	const outputs = ctx.smoke ? 200 : 10000;
+	const { engine } = ctx.session;
+	const p = await openRunning(ctx, ctx.urls.site);
+	/* After a full collection, where the browser lets the driver ask for
+	 * one, so that the figures are what stays, not what waits for it. */
+	const measure = async () => {
+		if (engine.capabilities.collectGarbage)
+			await engine.collectGarbage(p.page);
+		await h.settle(p, 0);
+		return h.evaluate(p, memoryNow);
+	};
+	try {
+		/* three points: the drag refits a circle at every step */
+		for (const [c, r] of [[100, 200], [200, 100], [300, 220]])
+			await h.click(p, c, r);
+		const start = await measure();
+		const linesBefore = await outputLines(p);
+		const t0 = Date.now();
+		const run = await h.evaluate(p, longSession, [100, 200, steps, outputs]);
+		const seconds = (Date.now() - t0) / 1000;
+		await h.settle(p, 0);
+		const lines = (await outputLines(p)) - linesBefore;
+		const after = await measure();
+		const end = await h.status(p);
+		if (end.state !== 'running')
+			throw new Error(`the page is ${end.state} after the session: ${end.text}`);
+		if (run.picked !== 0)
+			throw new Error(`the press did not pick the first point (picked: ${run.picked})`);
+		if (lines !== outputs || run.pointsAfter !== run.pointsBefore)
+			throw new Error(`the session printed ${lines} lines, not ${outputs}, and left ${run.pointsAfter} points of ${run.pointsBefore}`);
+		const mib = (v) => (v === null ? [] : [v / 1048576]);
+		const one = (name, unit, values) => (values.length ? [{ name, unit, ...summary(values) }] : []);
+		return {
+			raw: { renderer: ctx.renderer, memory: { start, after } },
+			figures: [
+				...one('wasm at the start', 'MiB', mib(start.wasm)), ...one('wasm after', 'MiB', mib(after.wasm)),
+				...one('JS heap at the start', 'MiB', mib(start.js)), ...one('JS heap after', 'MiB', mib(after.js)),
+				{ name: `session of ${steps} drag steps and ${outputs} lines`, unit: 's', ...summary([seconds]) },
+			],
+			ratios: [],
+		};
+	} finally {
+		await h.closePage(p);
+	}
+}
+
+/* ---- the edit cycle -------------------------------------------------------------------- */
+
+/* The edit-cycle pages (edit_cycle_bench.cpp, BUILD/bench/VARIANT/): each
+ * runs its figures at load and ends; their lines in #output. */
+async function editPage(ctx, variant) {
+	const p = await h.open(ctx.session, `${ctx.urls.bench}${variant}/`);
+	try {
+		await h.waitFor(async () => ['ended', 'failed'].includes((await h.status(p)).state), WAIT_MS * 2, `the ${variant} page's figures`);
+		const st = await h.status(p);
+		if (st.state === 'failed')
+			return { failed: `${st.text}; console: ${p.console.join(' | ')}` };
+		const text = await h.output(p);
+		if (!text.includes('bench done'))
+			return { failed: 'the page ended before its last figure' };
+		const figures = new Map();
+		for (const m of text.matchAll(/^(\S+)\s+points=(\d+)\s+radius=(\d+)\s+min_ms=([\d.]+)\s+median_ms=([\d.]+)$/gm))
+			figures.set(`${m[1]} ${m[2]} ${m[3]}`, { min: Number(m[4]), median: Number(m[5]) });
+		return { renderer: await h.renderer(p), isolated: await h.evaluate(p, () => self.crossOriginIsolated), figures };
+	} finally {
+		await h.closePage(p);
+	}
+}
+
+/* 200 repeats inside the page (its own min and median); the configuration
+ * says the renderer the verdict expects. */
+async function editCycle(ctx) {
+	const pages = { plain: await editPage(ctx, 'plain'), batched: await editPage(ctx, 'batched') };
+	const figures = [];
+	const ratios = [];
+	if (pages.batched.figures && pages.plain.figures) {
+		for (const [key, b] of pages.batched.figures) {
+			const pl = pages.plain.figures.get(key);
+			figures.push({ name: `${key} batched`, unit: 'ms', n: 200, ...b });
+			if (pl) {
+				figures.push({ name: `${key} plain`, unit: 'ms', n: 200, ...pl });
+				ratios.push({ name: `${key} plain/batched`, of: `${key} plain`, to: `${key} batched` });
+			}
+		}
+	}
+	return { raw: pages, figures, ratios, note: pages.batched.isolated ? 'timer in 5 us steps (cross-origin isolated)' : 'timer in 100 us steps' };
+}
+
+const angleOf = (session) => (/SwiftShader/i.test(String(session.config.renderer)) ? 'swiftshader' : 'gl');
+
+export const ROWS = [
+	{ name: 'load', about: 'navigation start to the first "reshape WxH" line; site: build-web/site under the strict policy, canvas2d: bench/web/canvas2d',
+		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: load, problems: pageProblems('load') },
+	{ name: 'del', about: `DEL: key event to its line in #output and painted, with ${FEW_LINES} and ${MANY_LINES} lines in #output`,
+		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: del, problems: pageProblems('del') },
+	{ name: 'memory', about: 'wasm memory and JS heap (after a collection, where the browser gives both) around a long session',
+		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: memory, problems: pageProblems('memory') },
+	{ name: 'edit-cycle', about: 'one drag step (editCycle, then a 1-pixel glReadPixels) and its parts; plain: the emulation alone, batched: through web/gl',
+		configs: ['chromium-swiftshader'], site: 'bench', run: editCycle, problems: (result, ctx) => benchProblems(result.raw, angleOf(ctx.session)) },
+];
