@@ -47,7 +47,7 @@ const { CONFIG, useBrowser } = require('./scene');
 
 /* About a minute of events in each browser on two cores (about 500 a
  * second, checkpoints included, in either). */
-const DEFAULT_EVENTS = { chromium: 30000, firefox: 25000 };
+const DEFAULT_EVENTS = { chromium: 30000, firefox: 25000, webkit: 12000 };
 const SEED = BigInt(process.env.STORM_SEED || '20241222');
 const TOTAL = Number(process.env.STORM_EVENTS || DEFAULT_EVENTS[h.CONFIGS[CONFIG].engine]);
 
@@ -225,6 +225,9 @@ async function storm(seed, total, check) {
 		/* The buttons move when the frame does (they sit beside it, or
 		 * below it when it is wide): measured again after each resize. */
 		let features = await h.pageFeatures(p);
+		/* the middle and the right button, where the driver gives them
+		 * (WebKit's does not: engines/webkit.js) */
+		const otherButtons = browser.session.engine.capabilities.otherButtons !== false;
 		const rounding = await pointerRounding(p, input, box.left + 20, box.top + 20);
 		stats.rounding = rounding.name;
 		const m = newModel(box.width, box.height);
@@ -471,7 +474,7 @@ async function storm(seed, total, check) {
 			{ name: 'press', when: 'idle', weight: { grow: 55, shrink: 20, flood: 94, drain: 8 }, run: pressSomewhere },
 			{ name: 'DEL', when: 'idle', weight: { grow: 10, shrink: 45, flood: 2, drain: 70 }, run: del },
 			{ name: 'key', when: 'idle', weight: { grow: 12, shrink: 12, flood: 1, drain: 8 }, run: otherKey },
-			{ name: 'other button', when: 'idle', weight: { grow: 6, shrink: 6, flood: 1, drain: 4 }, run: otherClick },
+			{ name: 'other button', when: 'idle', needs: 'otherButtons', weight: { grow: 6, shrink: 6, flood: 1, drain: 4 }, run: otherClick },
 			{ name: 'resize', when: 'idle', weight: { grow: 1, shrink: 1, flood: 0, drain: 1 }, run: resize },
 			{ name: 'hover', when: 'idle', weight: { grow: 16, shrink: 16, flood: 2, drain: 9 }, run: anywhere },
 			{ name: 'touch drag', when: 'idle', needs: 'touch', weight: { grow: 6, shrink: 4, flood: 0, drain: 2 }, run: touchDrag },
@@ -479,9 +482,9 @@ async function storm(seed, total, check) {
 			{ name: 'drag step', when: 'drag', weight: { grow: 68, shrink: 68, flood: 0, drain: 68 }, run: dragStep },
 			{ name: 'DEL in a drag', when: 'drag', weight: { grow: 8, shrink: 8, flood: 0, drain: 8 }, run: del },
 			{ name: 'key in a drag', when: 'drag', weight: { grow: 5, shrink: 5, flood: 0, drain: 5 }, run: otherKey },
-			{ name: 'other button in a drag', when: 'drag', weight: { grow: 3, shrink: 3, flood: 0, drain: 3 }, run: otherClick },
+			{ name: 'other button in a drag', when: 'drag', needs: 'otherButtons', weight: { grow: 3, shrink: 3, flood: 0, drain: 3 }, run: otherClick },
 			{ name: 'release', when: 'drag', weight: { grow: 16, shrink: 16, flood: 100, drain: 16 }, run: leftRelease },
-		].filter((k) => !k.needs || features[k.needs]);
+		].filter((k) => !k.needs || (k.needs === 'otherButtons' ? otherButtons : features[k.needs]));
 
 		async function step(phase) {
 			const when = m.leftDown ? 'drag' : 'idle';

@@ -6,11 +6,12 @@
  * live only in engines/NAME.js.
  *
  * The engine interface.  Every engines/NAME.js exports the same:
- *   launch({ display, env, args, prefs, scale }) -> browser
+ *   launch({ display, env, args, prefs, scale, zoom }) -> browser
  *       scale: a REAL device scale factor, as a screen of that density
  *       gives it (chromium --force-device-scale-factor, firefox
  *       layout.css.devPixelsPerPx, webkit GDK_SCALE: whole numbers only);
- *       never emulation.
+ *       never emulation.  zoom: the browser's own zoom from its start
+ *       (webkit GDK_DPI_SCALE; an engine without one ignores it).
  *   newPage(browser, { viewport: { width, height }, scale, mobile, touch })
  *       -> page.  scale here is an EMULATED ratio, kept for the cases that
  *       were written on it; mobile and touch: a phone's page, a touch
@@ -64,6 +65,12 @@ const CONFIGS = {
 	},
 	/* headless Firefox gets no WebGL */
 	firefox: { engine: 'firefox', display: true, renderer: /llvmpipe/i },
+	/* WebKitGTK's MiniBrowser: WebGL says "Apple GPU" whatever runs it,
+	 * and the engine adds the GL beneath it (engines/webkit.js); at a real
+	 * ratio of 2, and at WebKit's zoom of 150 % (devicePixelRatio 1) */
+	webkit: { engine: 'webkit', display: true, renderer: /^Apple GPU over llvmpipe/ },
+	'webkit-2x': { engine: 'webkit', display: true, scale: 2, renderer: /^Apple GPU over llvmpipe/ },
+	'webkit-zoom': { engine: 'webkit', display: true, zoom: 1.5, renderer: /^Apple GPU over llvmpipe/ },
 };
 
 /* Whether a WebGL renderer's name is the one configuration name must get
@@ -96,7 +103,7 @@ async function launch(name, options = {}) {
 	const engine = engineOf(config.engine);
 	const browser = await engine.launch({
 		display: config.display ? env.DISPLAY : null, env, args: config.args || [], prefs: config.prefs || {},
-		scale: options.scale || config.scale,
+		scale: options.scale || config.scale, zoom: options.zoom || config.zoom,
 	});
 	/* the real scale factor: what the 'device' pointers round to */
 	return { name, config, engine, browser, scale: options.scale || config.scale || 1 };
@@ -170,4 +177,27 @@ function useBrowser(options = {}) {
 	return browser;
 }
 
-module.exports = { CONFIGS, rendererFits, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser };
+/* Why this process's configuration (CONFIG) cannot give what a case
+ * needs, or false when it can: the case's skip option, decided where the
+ * case is declared ({ skip: lacks('touch') }), in the engine's words.
+ * needs: names of the engines' capabilities; an engine lacks one it says
+ * false to (capabilities.whyNot says why). */
+function lacks(...needs) {
+	const config = CONFIGS[CONFIG];
+	if (!config)
+		return false; /* useBrowser says what is wrong */
+	const { capabilities } = engineOf(config.engine);
+	for (const need of needs)
+		if (capabilities[need] === false)
+			return `${CONFIG}: ${(capabilities.whyNot && capabilities.whyNot[need]) || `no ${need}`}`;
+	return false;
+}
+
+/* The same for a case whose page is shown at device pixel ratio ratio:
+ * an engine that emulates none gives only its configuration's own. */
+function lacksRatio(ratio) {
+	const config = CONFIGS[CONFIG];
+	return config && (config.scale || 1) === ratio ? false : lacks('scaleEmulation');
+}
+
+module.exports = { CONFIGS, rendererFits, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser, lacks, lacksRatio };

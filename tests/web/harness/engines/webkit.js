@@ -79,6 +79,9 @@ const capabilities = {
 	scaleEmulation: false,
 	moveUnpressed: false,
 	otherButtons: false,
+	collectGarbage: false,
+	jsHeap: false,
+	initScript: false,
 	/* positions reach the page truncated to whole CSS pixels */
 	pointer: { mouse: 'css', touch: null, pen: null },
 	whyNot: {
@@ -89,6 +92,9 @@ const capabilities = {
 		scaleEmulation: 'WebKitWebDriver emulates no device pixel ratio: its ratio is GDK_SCALE\'s, one per configuration (webkit-2x)',
 		moveUnpressed: 'WebKitWebDriver has one mouse, whose button it holds until its own release',
 		otherButtons: 'WebKitWebDriver releases the left button for the middle or the right one, and keeps that one held for the rest of the session',
+		collectGarbage: 'WebKitWebDriver has no garbage collection command',
+		jsHeap: 'WebKit gives the page no measure of its heap (performance.memory)',
+		initScript: 'WebKitWebDriver runs no script before a page\'s own (WebDriver classic has no such command, and this driver no BiDi)',
 	},
 };
 
@@ -605,6 +611,16 @@ async function closePage(page) {
 	b.current = null;
 }
 
+/* A script before the page's own: none in this driver (capabilities). */
+async function addInitScript() {
+	throw new Error(`webkit: ${capabilities.whyNot.initScript}`);
+}
+
+/* The browser's name and version, as the session gave them. */
+async function version(browser) {
+	return `MiniBrowser (WebKitGTK ${browser.version})`;
+}
+
 /* What runs WebGL beneath WebKit's "Apple GPU": the web process's GL
  * renderer, as launch read it. */
 function rendererBeneath(browser) {
@@ -629,6 +645,8 @@ module.exports = {
 	performActions,
 	releaseActions,
 	activate,
+	addInitScript,
+	version,
 	screenshot,
 	consoleLines,
 	closePage,
