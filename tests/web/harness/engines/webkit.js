@@ -98,6 +98,13 @@ const capabilities = {
 	},
 };
 
+/* MiniBrowser's settings for every session.  Smooth scrolling off: a
+ * scrolling key's scroll is animated over about 200 ms, and a Home sent
+ * after a click's scroll then left the page where it was for good (3 runs
+ * of 3 on a fresh Xvfb; none of 3 with this setting); without the
+ * animation every scroll is done when its key is. */
+const DEFAULT_ARGS = ['--enable-smooth-scrolling=false'];
+
 /* Bounds of every wait, in ms. */
 const LAUNCH_MS = 60000; /* the driver's port, then the session */
 const COMMAND_MS = 60000; /* one WebDriver command */
@@ -330,7 +337,7 @@ async function launch(options = {}) {
 		const session = await command(driver.port, 'POST', '/session', {
 			capabilities: {
 				alwaysMatch: {
-					'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation', ...(options.args || [])] },
+					'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation', ...DEFAULT_ARGS, ...(options.args || [])] },
 					timeouts: { script: SCRIPT_MS, pageLoad: LAUNCH_MS, implicit: 0 },
 				},
 			},
