@@ -163,7 +163,8 @@ describe(CONFIG, () => {
 		});
 	}
 
-	test('a frame larger than the largest drawing buffer: one scene unit per pixel, the rest background, clicks under the pointer', async (t) => {
+	/* At ratio 1: the screen's pixels are the scene's units. */
+	test('a frame larger than the largest drawing buffer: one scene unit per pixel, the rest background, clicks under the pointer', { skip: h.lacksRatio(1) }, async (t) => {
 		const s = await start(browser.session, browser.server.url, t);
 		/* the browser's largest drawing buffer width, found with a canvas of
 		 * the test's own: the widest whose drawing buffer is as wide (past
