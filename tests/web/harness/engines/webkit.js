@@ -35,7 +35,8 @@
  *   - No log endpoint and no script run before the page's own, so console
  *     lines are gathered in the page by a collector put there as soon as
  *     goto returns (see COLLECTOR): what the page logs before its load event
- *     ends is not seen; the policy's reports are (buffered reports).
+ *     ends is not seen, nor a violation of the policy from then (WebKitGTK
+ *     gives ReportingObserver no csp-violation report, buffered or not).
  *   - The element screenshot of a WebGL canvas is wrong (rows of black);
  *     the viewport screenshot is right, and it is the one taken here.
  *   - scale: GDK_SCALE in MiniBrowser's environment, whole numbers only
@@ -405,9 +406,10 @@ async function close(browser) {
 
 /* The page's console, gathered in the page: console's methods wrapped,
  * uncaught errors and rejections as "pageerror: ...", and the policy's
- * violations, also those reported before the collector was there
- * (ReportingObserver's buffered reports), in the words other engines use.
- * Idempotent: a second run in the same document adds nothing. */
+ * violations (securitypolicyviolation; and ReportingObserver's buffered
+ * reports from before the collector, where a browser keeps them), in the
+ * words other engines use.  Idempotent: a second run in the same document
+ * adds nothing. */
 const COLLECTOR = `(() => {
 	if (window.__orbelanzaConsole)
 		return;
@@ -433,13 +435,13 @@ const COLLECTOR = `(() => {
 	window.addEventListener('error', (e) => lines.push('pageerror: ' + (e.error && e.error.message ? e.error.message : e.message)));
 	window.addEventListener('unhandledrejection', (e) => lines.push('pageerror: ' + text(e.reason)));
 	const violation = (directive, uri) => 'Refused to load ' + (uri || 'a resource') + ' because it violates the Content Security Policy directive "' + directive + '"';
+	document.addEventListener('securitypolicyviolation', (e) => lines.push(violation(e.effectiveDirective, e.blockedURI)));
+	/* those from before the collector, where the browser keeps them */
 	if (window.ReportingObserver) {
 		new ReportingObserver((reports) => {
 			for (const r of reports)
 				lines.push(violation(r.body.effectiveDirective, r.body.blockedURL));
 		}, { types: ['csp-violation'], buffered: true }).observe();
-	} else {
-		document.addEventListener('securitypolicyviolation', (e) => lines.push(violation(e.effectiveDirective, e.blockedURI)));
 	}
 })()`;
 
