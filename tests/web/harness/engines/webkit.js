@@ -369,6 +369,12 @@ async function readGpuPage(browser) {
 	await send(browser, 'POST', '/url', { url: 'webkit://gpu' });
 	const text = await send(browser, 'POST', '/execute/sync', { script: 'return document.body.innerText', args: [] });
 	await send(browser, 'POST', '/url', { url: 'about:blank' });
+	return parseGpuPage(text);
+}
+
+/* The page's text (each name on a line, its value on the next) into
+ * { glRenderer (null if the page has none), zoom }. */
+function parseGpuPage(text) {
 	const lines = String(text).split('\n').map((l) => l.trim());
 	const after = (name, from = 0) => {
 		const at = lines.indexOf(name, from);
@@ -660,5 +666,8 @@ module.exports = {
 	consoleLines,
 	closePage,
 	close,
+	/* for the adapter's own tests (harness/webkit.test.js) */
 	listeningPort,
+	parseGpuPage,
+	zoomed,
 };
