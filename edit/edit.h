@@ -110,7 +110,7 @@ void resetScene();
 
 /* The part of the window that GL draws, anchored at the bottom-left corner:
  * windowWidth x windowHeight, each capped at GL's largest viewport
- * (GL_MAX_VIEWPORT_DIMS, asked once; 16384 on Mesa's llvmpipe).  Viewport,
+ * (the platform's viewLimit; 16384 on Mesa's llvmpipe).  Viewport,
  * projection, the circle's clip rectangle and the present all cover this
  * part, so one unit stays one pixel there; the window beyond it stays
  * undrawn.  Needs the GL context current. */
@@ -187,9 +187,8 @@ void motion(int x, int y);
  * nothing.  Every other key does nothing. */
 void keyboard(unsigned char key, int x, int y);
 /* Alt+F4, with no other modifier, ends the process (exit 0); every other
- * special key does nothing.  (Where the system reports DEL as a special key,
- * a web page's GLUT, it arrives here and is handed to keyboard:
- * isDeleteSpecialKey, platform.h.) */
+ * special key does nothing.  (DEL is the character 127 on every system: a
+ * web page's input hands it to keyboard as that.) */
 void special(int key, int x, int y);
 
 /* ---- console lines ------------------------------------------------------ */

@@ -128,14 +128,8 @@ void keyboard(unsigned char key, int, int)
 	writeLine(line);
 }
 
-void special(int key, int x, int y)
+void special(int key, int, int)
 {
-	/* DEL, where the system reports it as a special key: the same command
-	 * as the character. */
-	if (isDeleteSpecialKey(key)) {
-		keyboard(KEY_DEL, x, y);
-		return;
-	}
 	if (key == GLUT_KEY_F4 && readModifiers() == GLUT_ACTIVE_ALT)
 		endProgram();
 }

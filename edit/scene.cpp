@@ -87,14 +87,8 @@ void resetScene()
 
 void viewSize(int *width, int *height)
 {
-	/* GL's largest viewport, asked once: it is fixed for the one context
-	 * the program has.  Left at 0 (no limit) if GL answers nothing. */
-	static GLint limit[2] = {0, 0};
-	static bool asked = false;
-	if (!asked) {
-		glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
-		asked = true;
-	}
+	int limit[2];
+	viewLimit(&limit[0], &limit[1]);
 	*width = limit[0] > 0 && windowWidth > limit[0] ? limit[0] : windowWidth;
 	*height = limit[1] > 0 && windowHeight > limit[1] ? limit[1] : windowHeight;
 }

@@ -1,6 +1,6 @@
 /*
  * desktop.cpp: what the desktops (POSIX and Windows) share: the present,
- * the end, the DEL key and the view, all plain GL and the standard library.
+ * the end, the view and its limit, all plain GL and the standard library.
  * See platform.h.
  */
 #include "platform.h"
@@ -36,13 +36,21 @@ void setPixelView(int width, int height)
 	glOrtho(0.0, static_cast<double>(width), 0.0, static_cast<double>(height), -1.0, 1.0);
 }
 
+/* GL's largest viewport, asked once: it is fixed for the one context the
+ * program has. */
+void viewLimit(int *width, int *height)
+{
+	static GLint limit[2] = {0, 0};
+	static bool asked = false;
+	if (!asked) {
+		glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
+		asked = true;
+	}
+	*width = limit[0];
+	*height = limit[1];
+}
+
 void endProgram()
 {
 	exit(0);
-}
-
-/* freeglut reports DEL as the character 127, to the keyboard callback. */
-bool isDeleteSpecialKey(int)
-{
-	return false;
 }

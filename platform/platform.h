@@ -17,11 +17,13 @@
  *                  C runtime (CR LF); the icon and version come from the
  *                  .exe's resources; with desktop.cpp
  *   web.cpp        a web page (Emscripten 3.1.6, WebGL): a lost context,
- *                  the present, the end, DEL, the view and GLU's strings;
- *                  with lines_posix.cpp
+ *                  the present, the end, the view, its limit and GLU's
+ *                  strings, and the page's contract with the program;
+ *                  with web_input.js (the keys and the pointer) and
+ *                  web_frame.js (the canvas's size), and lines_posix.cpp
  *
  *   desktop.cpp      what both desktops share: the present, the end, the
- *                    DEL key, the view
+ *                    view and its limit
  *   lines_posix.cpp  writeLine straight to descriptor 1 (POSIX and the web,
  *                    whose descriptor 1 is the page's output)
  *   graphics.h       GL, GLU and GLUT, as the system spells their headers
@@ -31,7 +33,8 @@
  *   prepareProcess    POSIX: descriptors, SIGPIPE, X's lost-connection
  *                     handler; Windows: DISPLAY; web: nothing
  *   decorateWindow    X11: class hint and icon (before the map), the key
- *                     events' watch; macOS, Windows, web: nothing
+ *                     events' watch; web: the canvas's pointer and key
+ *                     listeners; macOS, Windows: nothing
  *   watchContext      web: survives a lost WebGL context; desktops: nothing
  *   writeLine         POSIX and web: descriptor 1; Windows: the C runtime
  *   showFrame         desktops: copy a rectangle back to front; web: flush
@@ -39,8 +42,9 @@
  *   modifierKeys      X11: GLUT's mask of the event, its Lock bit taken out
  *                     as the event arrives; Windows: the keys' own state;
  *                     macOS, web: GLUT's mask
- *   isDeleteSpecialKey  web: special key 111; desktops: none (DEL is 127)
  *   setPixelView      desktops: the plain view; web: shifted by half a pixel
+ *   viewLimit         desktops: GL's largest viewport; web: that, and the
+ *                     largest drawing buffer
  *   USAGE_GLUT, USAGE_MORE  the --help text's two per-system paragraphs
  *
  * The system is chosen by the compiler's own names (_WIN32, __APPLE__,
@@ -69,8 +73,11 @@ void prepareProcess();
  * entry's StartupWMClass) and _NET_WM_ICON, the 48x48 icon of
  * desktop/orbelanza.png, both set before the window is first mapped (see
  * posix.cpp: glutCreateWindow maps it); and on X11 the watch on key events
- * that modifierKeys needs.  Called by init right after glutCreateWindow,
- * with the new window's GL context current, before any input callback. */
+ * that modifierKeys needs.  In a web page, whose window is the page's
+ * canvas, the canvas's own pointer and key listeners are added here, once
+ * the window exists, and removed when the program ends, as GLUT does with
+ * its own.  Called by init right after glutCreateWindow, with the new
+ * window's GL context current, before any input callback. */
 void decorateWindow();
 
 /* The GL context can be taken away and given back fresh (a web page's
@@ -96,8 +103,11 @@ void writeLine(const char *text);
 /* Where writeLine's lines go instead, when set (null, the default, is
  * standard output): for a caller that runs the edit cycle for itself and
  * wants its own output clean of the program's lines, such as the drag
- * benchmark, which deletes a point after every timed click.  Each system's
- * writeLine hands its lines over first thing. */
+ * benchmarks (bench/drag_bench.cpp, bench/web/edit_cycle_bench.cpp), which
+ * delete a point after every timed click.  It stays in this header, though
+ * the program never sets it, because the line writer is each system's own
+ * (descriptor 1, the C runtime): a hook outside it would need a second
+ * writer per system, or the benchmarks' output mixed with the program's. */
 extern void (*lineSink)(const char *text);
 
 /* ---- drawing -------------------------------------------------------------- */
@@ -114,6 +124,14 @@ extern void (*lineSink)(const char *text);
  * each callback: a flush is all it needs, whatever the rectangle.  Changes
  * no matrix, colour or point size. */
 void showFrame(int x, int y, int width, int height);
+
+/* The largest drawn part GL can give, width x height pixels, asked of GL
+ * once (the first call, with the context current) and kept: GL's largest
+ * viewport, and in a web page also the largest drawing buffer (a larger
+ * canvas would get a smaller buffer, stretched over it).  0 where GL gave
+ * no answer: no limit known.  edit's viewSize caps the window at it, and a
+ * web page's canvas is capped at it too. */
+void viewLimit(int *width, int *height);
 
 /* Viewport and projection for a drawn part of width x height pixels (both
  * non-zero): one unit per pixel, origin at the bottom-left corner, y up,
@@ -137,11 +155,6 @@ void endProgram();
  * only inside GLUT's keyboard and special callbacks, as glutGetModifiers
  * is. */
 int modifierKeys();
-
-/* Whether special key `key` is DEL.  On the desktops DEL is the character
- * 127 and no special key is; a web page's GLUT reports DEL, and the
- * keypad's Delete with it, as special key 111. */
-bool isDeleteSpecialKey(int key);
 
 /* ---- --help --------------------------------------------------------------- */
 

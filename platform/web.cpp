@@ -4,22 +4,62 @@
  *
  * What the page needs, and where it lives:
  *   - a lost WebGL context survived (watchContext, here);
- *   - the view (setPixelView, here): WebGL centres a point on its vertex,
- *     desktop GL on the pixel the vertex falls in;
- *   - the present (showFrame, here): only a flush, over the drawing buffer
- *     the build asks WebGL to keep (-sGL_TESTING in web/CMakeLists.txt);
+ *   - the view and its limit (setPixelView, viewLimit, here): WebGL centres
+ *     a point on its vertex, desktop GL on the pixel the vertex falls in;
+ *   - the present (showFrame, here): a flush, over the drawing buffer the
+ *     build asks WebGL to keep (-sGL_TESTING in web/CMakeLists.txt), and
+ *     the picture shown at the screen's own pixels (web_frame.js);
  *   - the end through Emscripten's forced exit (endProgram, here), and the
  *     runtime kept alive for the callbacks until then (the page);
- *   - DEL, which Emscripten's GLUT reports as special key 111
- *     (isDeleteSpecialKey, here);
+ *   - the keyboard, the pointer and touch as a page needs them, DEL given
+ *     as the character 127 (web_input.js), listening from decorateWindow
+ *     until the end;
+ *   - the canvas's size, the drawing buffer's limit and the picture at
+ *     device pixels (web_frame.js);
  *   - GLU's two strings (gluGetString, here): Emscripten's GLU has no
  *     gluGetString;
  *   - the console lines: descriptor 1 is the page's output
  *     (lines_posix.cpp);
- *   - the keyboard, the pointer and touch as a page needs them
- *     (web/glut_input.js);
  *   - the title: glutCreateWindow ignores it there, as the page has no
  *     window of its own; the page (web/index.html) shows it as its title.
+ *
+ * ---- the page and the program: Module ----------------------------------
+ *
+ * The page (web/page.js) and the program (this folder's three files, linked
+ * into orbelanza.js) meet in one object, Module, and nowhere else.  This is
+ * the whole of it; each side's code points here.
+ *
+ * The page sets, before it loads orbelanza.js (Emscripten's own names:
+ * canvas, print, printErr, noExitRuntime, postRun, onExit, onAbort,
+ * instantiateWasm; and these):
+ *   firstSize(width, height) -> [width, height]
+ *       the first size the page has room for, asked once, for the
+ *       program's glutInitWindowSize (web_frame.js)
+ *   onSceneSize(width, height, drawnWidth, drawnHeight)
+ *       told every size the window gets, in scene pixels, and its drawn
+ *       part (the canvas's backing store: less only past the largest
+ *       drawing buffer); the page sizes and places the canvas by it
+ *
+ * The program sets, as orbelanza.js loads (before main):
+ *   resizeScene(width, height)
+ *       the page's frame is now width x height scene pixels: the canvas
+ *       follows, and reshape gets the size ("reshape WxH", a redraw)
+ *   sceneWidth, sceneHeight
+ *       the window's size in scene pixels, as reshape last got it
+ *       (undefined until the first size)
+ *   showAtDevicePixels(k)
+ *       each scene pixel is k x k device pixels: the picture is shown at
+ *       that scale (web_frame.js); the page tells it at the start and at
+ *       every new device pixel ratio
+ *   pressKey(code)
+ *       the key of that character for the keyboard callback (127 DEL,
+ *       27 ESC), for the page's buttons; there from the window's creation
+ *       until the program ends
+ * and exports the scene's readout (edit.h): _sceneReadoutPointCount,
+ * _sceneReadoutPicked, _sceneReadoutCircle, _sceneReadoutCenterX,
+ * _sceneReadoutCenterY, _sceneReadoutRadius (web/CMakeLists.txt).
+ * Emscripten sets Module.ctx, the WebGL context, which the page reads to
+ * know whether it has one.
  */
 #include "platform.h"
 
@@ -55,18 +95,34 @@ extern "C" EMSCRIPTEN_KEEPALIVE void contextRestored()
 // clang-format off
 EM_JS(void, listenForContext, (), {
 	var canvas = Module['canvas'];
-	canvas.addEventListener('webglcontextlost', function(event) {
-		event.preventDefault();
-	}, false);
-	canvas.addEventListener('webglcontextrestored', function() {
-		if (ABORT) return; /* the program has ended */
+	function lost(event) { event.preventDefault(); }
+	function restored() {
+		if (ABORT) return; /* the program has failed */
 		Module.ctx = null; /* else Browser.createContext hands back the old one */
 		GLImmediate.lastRenderer = null;
 		var attributes = {antialias: false, depth: false, stencil: false, alpha: false};
 		if (Browser.createContext(canvas, true, true, attributes))
 			_contextRestored();
-	}, false);
+	}
+	canvas.addEventListener('webglcontextlost', lost, false);
+	canvas.addEventListener('webglcontextrestored', restored, false);
+	/* Removed at the end, as GLUT removes its own listeners. */
+	__ATEXIT__.push(function() {
+		canvas.removeEventListener('webglcontextlost', lost, false);
+		canvas.removeEventListener('webglcontextrestored', restored, false);
+	});
 });
+
+/* The canvas's input listeners (web_input.js), added now that the window
+ * exists and removed at the end. */
+EM_JS(void, listenForInput, (), { webInputStart(); });
+
+/* The picture after a present, shown at the screen's pixels (web_frame.js). */
+EM_JS(void, framePresented, (), { webFramePresented(); });
+
+/* The largest drawn part (web_frame.js asks the context once). */
+EM_JS(int, frameLimitWidth, (), { return webFrameLimit()[0]; });
+EM_JS(int, frameLimitHeight, (), { return webFrameLimit()[1]; });
 // clang-format on
 
 /* A page has no descriptors to open, no signals and no window-system
@@ -75,8 +131,12 @@ EM_JS(void, listenForContext, (), {
 void prepareProcess() {}
 
 /* The page is the window: its <title> and (the lack of) an icon are the
- * page's own (web/index.html), so nothing is told at run time. */
-void decorateWindow() {}
+ * page's own (web/index.html), so nothing is told at run time.  The
+ * canvas's input starts here (platform.h). */
+void decorateWindow()
+{
+	listenForInput();
+}
 
 void watchContext(void (*restore)())
 {
@@ -92,6 +152,7 @@ void watchContext(void (*restore)())
 void showFrame(int, int, int, int)
 {
 	glFlush();
+	framePresented();
 }
 
 /* In a web page the runtime stays alive after main for the callbacks, so
@@ -103,11 +164,13 @@ void endProgram()
 	emscripten_force_exit(0);
 }
 
-/* Emscripten's GLUT (3.1.6) reports DEL, and the keypad's Delete with it, as
- * special key 111, never as the character 127: the same command. */
-bool isDeleteSpecialKey(int key)
+/* The smaller of GL's largest viewport and the largest drawing buffer,
+ * asked once by web_frame.js, which caps the canvas at it; 0 each way
+ * until a context has answered. */
+void viewLimit(int *width, int *height)
 {
-	return key == 111;
+	*width = frameLimitWidth();
+	*height = frameLimitHeight();
 }
 
 /* Desktop GL lights, for a point of odd size s at window position (X, Y),
@@ -119,35 +182,33 @@ bool isDeleteSpecialKey(int key)
  * middle of the desktop's pixel: the projection's left and bottom edges are
  * at -2.5 instead of 0.
  *
- * The viewport reaches 2 pixels past the drawn part on every side: some
- * WebGL implementations (ANGLE over desktop GL) drop a point whose centre
- * lies outside the viewport, and a marker at x = -1 or y = height (a click
- * on the top row) still shows a pixel row or column inside.  Past the
- * canvas nothing is visible, so the wider viewport shows nothing the
+ * The viewport reaches 2 pixels past the drawn part on every side:
+ * some WebGL implementations (ANGLE over desktop GL) drop a point whose
+ * centre lies outside the viewport, and a marker at x = -1 or y = height
+ * (a click on the top row) still shows a pixel row or column inside.  Past
+ * the canvas nothing is visible, so the wider viewport shows nothing the
  * desktop does not.  The projection spans exactly as many units as the
- * viewport has pixels, so one unit stays one pixel; if GL's viewport limit
- * is smaller than width + 4, the viewport takes the limit and the
- * projection follows it (the last columns or rows of such a huge canvas
- * then stay undrawn, as past the limit on the desktop). */
+ * viewport has pixels, so one unit stays one pixel.  Where GL's viewport
+ * limit leaves less than those 2 pixels (a drawn part at or near the
+ * limit: the canvas is capped there), the margin shrinks alike on both
+ * sides, to none at the limit: the viewport must cover the whole drawn
+ * part, or its last rows and columns would never be drawn. */
 void setPixelView(int width, int height)
 {
 	enum { MARGIN = 2 };
-	static GLint limit[2] = {0, 0};
-	static bool asked = false;
-	if (!asked) {
-		glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
-		asked = true;
-	}
-	int viewWidth = width + 2 * MARGIN;
-	int viewHeight = height + 2 * MARGIN;
-	if (limit[0] > 0 && viewWidth > limit[0])
-		viewWidth = limit[0];
-	if (limit[1] > 0 && viewHeight > limit[1])
-		viewHeight = limit[1];
-	glViewport(-MARGIN, -MARGIN, viewWidth, viewHeight);
+	int limit[2];
+	viewLimit(&limit[0], &limit[1]);
+	int marginX = MARGIN, marginY = MARGIN;
+	if (limit[0] > 0 && width + 2 * marginX > limit[0])
+		marginX = limit[0] > width ? (limit[0] - width) / 2 : 0;
+	if (limit[1] > 0 && height + 2 * marginY > limit[1])
+		marginY = limit[1] > height ? (limit[1] - height) / 2 : 0;
+	int viewWidth = width + 2 * marginX;
+	int viewHeight = height + 2 * marginY;
+	glViewport(-marginX, -marginY, viewWidth, viewHeight);
 	glMatrixMode(GL_PROJECTION);
 	glLoadIdentity();
-	double left = -MARGIN - 0.5, bottom = -MARGIN - 0.5;
+	double left = -marginX - 0.5, bottom = -marginY - 0.5;
 	glOrtho(left, left + viewWidth, bottom, bottom + viewHeight, -1.0, 1.0);
 }
 

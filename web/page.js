@@ -79,7 +79,9 @@
 
 	/* The scene's window (what reshape got) and its drawn part (the canvas's
 	 * backing store: smaller only past the largest drawing buffer,
-	 * web/glut_frame.js), in scene pixels. */
+	 * platform/web_frame.js), in scene pixels.  What the page and the
+	 * program say to each other through Module is written down once, in
+	 * platform/web.cpp. */
 	var scene = { width: 480, height: 360, drawnWidth: 480, drawnHeight: 360 };
 	/* the frame's padding for the resize grip (page.css says how much) */
 	var GRIP = parseFloat(getComputedStyle(frameEl).paddingRight);
@@ -115,12 +117,15 @@
 		}
 		return best / ratio;
 	}
+	/* The frame has no border (page.css: a border is rounded to device
+	 * pixels, which would move the canvas off the place measured here), so
+	 * its content box starts at its own box, in the layout's own units. */
 	function alignFrame() {
 		frameEl.style.setProperty('--align-x', '0px');
 		frameEl.style.setProperty('--align-y', '0px');
 		var r = frameEl.getBoundingClientRect();
-		var left = r.left + window.scrollX + frameEl.clientLeft;
-		var top = r.top + window.scrollY + frameEl.clientTop;
+		var left = r.left + window.scrollX;
+		var top = r.top + window.scrollY;
 		frameEl.style.setProperty('--align-x', px(Math.max(0, alignedStart(left) - left)));
 		frameEl.style.setProperty('--align-y', px(Math.max(0, alignedStart(top) - top)));
 	}
@@ -131,6 +136,9 @@
 		frameEl.style.setProperty('--canvas-width', px(scene.drawnWidth * unit));
 		frameEl.style.setProperty('--canvas-height', px(scene.drawnHeight * unit));
 		frameEl.style.setProperty('--canvas-top', px((scene.height - scene.drawnHeight) * unit));
+		/* the picture at k x k device pixels a scene pixel */
+		if (window.Module && Module.showAtDevicePixels)
+			Module.showAtDevicePixels(k);
 	}
 
 	/* The frame's content size for the scene's window, as the page sets it
@@ -150,11 +158,21 @@
 	 * overlay scrollbar (GTK's, in Firefox) lies over the page there and
 	 * takes the presses meant for what is under it. */
 	var OVERLAY = 16;
-	function firstSize(width, height) {
+	/* The most scene columns the frame has room for, its grip, its ring's
+	 * margin and the padding that aligns the canvas beside them, at the
+	 * present ratio.  (The frame's place does not depend on its size or
+	 * its padding, so the padding alignFrame will give it is known.) */
+	function roomColumns() {
 		var edge = document.documentElement.clientWidth - stageEl.getBoundingClientRect().right;
-		var room = stageEl.clientWidth - 2 * frameEl.clientLeft - GRIP - 1 - Math.max(0, OVERLAY - edge);
-		var columns = Math.max(1, Math.floor(room / unit));
-		return [Math.min(width, columns), height];
+		var style = getComputedStyle(frameEl);
+		var margins = parseFloat(style.marginLeft) + parseFloat(style.marginRight);
+		var left = frameEl.getBoundingClientRect().left + window.scrollX;
+		var align = Math.max(0, alignedStart(left) - left);
+		var room = stageEl.clientWidth - margins - align - GRIP - 1 - Math.max(0, OVERLAY - edge);
+		return Math.max(1, Math.floor(room / unit));
+	}
+	function firstSize(width, height) {
+		return [Math.min(width, roomColumns()), height];
 	}
 	var first = firstSize(scene.width, scene.height);
 	scene.width = scene.drawnWidth = first[0];
@@ -165,7 +183,7 @@
 
 	/* The frame's content size, in scene pixels, is the scene's window: a
 	 * change the user makes with the grip reaches the program's reshape
-	 * ("reshape WxH" and a redraw; web/glut_frame.js). */
+	 * ("reshape WxH" and a redraw; platform/web_frame.js). */
 	function followFrame() {
 		if (!running() || !Module.resizeScene)
 			return;
@@ -180,15 +198,26 @@
 	new ResizeObserver(followFrame).observe(frameEl);
 
 	/* A new device pixel ratio (browser zoom, a window moved to another
-	 * screen): the scene keeps its size in scene pixels, k and the CSS size
-	 * follow.  Each match is for one ratio, so it is asked again after each
-	 * change. */
+	 * screen): the scene keeps its size in scene pixels where the page has
+	 * room for it, k and the CSS size follow; where it has not (zoomed in),
+	 * the scene gets as many columns as fit beside the grip, as at the
+	 * first size, and the program's reshape says so: the page never
+	 * scrolls sideways and the grip stays reachable.  Each match is for
+	 * one ratio, so it is asked again after each change. */
+	function ratioChanged() {
+		measureRatio();
+		sizeFrame();
+		var columns = roomColumns();
+		if (scene.width > columns && running() && Module.resizeScene) {
+			Module.resizeScene(columns, scene.height);
+			sizeFrame();
+		}
+	}
 	function watchRatio() {
 		var query = window.matchMedia('(resolution: ' + ratio + 'dppx)');
 		query.addEventListener('change', function changed() {
 			query.removeEventListener('change', changed);
-			measureRatio();
-			sizeFrame();
+			ratioChanged();
 			watchRatio();
 		});
 	}
@@ -295,7 +324,7 @@
 	/* ---- a lost context, errors, the end ---------------------------------- */
 
 	/* A lost context: the program asks for it back and, once the browser
-	 * restores it, sets its GL up again and redraws (app/platform_web.cpp).
+	 * restores it, sets its GL up again and redraws (platform/web.cpp).
 	 * The page says so meanwhile, and gives up after a while. */
 	var lostTimer = null;
 	var LOST_PATIENCE_MS = 20000;
@@ -359,13 +388,26 @@
 		if (pageState === 'loading')
 			failedToLoadCode(String(event.reason && event.reason.message || event.reason));
 	});
-	/* A page opened from a file is of no origin, and browsers refuse it the
-	 * fetch of the code; the rejection then comes from a script of another
-	 * origin, which the page is not told of.  Its own fetch finds out. */
-	if (location.protocol === 'file:') {
-		fetch('orbelanza.wasm', { method: 'HEAD' }).catch(function (reason) {
-			failedToLoadCode(String(reason));
+	/* The program's code, fetched once, by the page, as soon as it runs, and
+	 * handed to Emscripten (instantiateWasm, below): a preload and
+	 * Emscripten's own fetch would each need to match the other's request
+	 * exactly for the browser to reuse the first, and no browser says which
+	 * it will.  A page opened from a file is of no origin, and browsers
+	 * refuse it the fetch: failedToLoadCode says what to do. */
+	var codeRequest = fetch('orbelanza.wasm', { credentials: 'same-origin' });
+	function instantiateCode(imports, receive) {
+		codeRequest.then(function (response) {
+			if (!response.ok)
+				throw new Error('HTTP ' + response.status + ' ' + response.statusText);
+			return response.arrayBuffer();
+		}).then(function (bytes) {
+			return WebAssembly.instantiate(bytes, imports);
+		}).then(function (result) {
+			receive(result.instance, result.module);
+		}, function (reason) {
+			failedToLoadCode(String(reason && reason.message || reason));
 		});
+		return {}; /* the exports come through receive */
 	}
 
 	window.Module = {
@@ -375,8 +417,9 @@
 		noExitRuntime: true,
 		print: print,
 		printErr: function (line) { console.error(line); },
-		/* The first size the program gets (web/glut_frame.js), and every
-		 * size after it. */
+		instantiateWasm: instantiateCode,
+		/* The first size the program gets (platform/web_frame.js), and
+		 * every size after it. */
 		firstSize: firstSize,
 		onSceneSize: function (width, height, drawnWidth, drawnHeight) {
 			var sizeChanged = width !== scene.width || height !== scene.height;

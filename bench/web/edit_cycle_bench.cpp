@@ -123,6 +123,34 @@ static void benchParts(double r, int n)
 	print("part_present", n, r, timeRuns(presentFrame));
 }
 
+/* Where a scene pixel is k > 1 device pixels the page shows the picture
+ * through a 2D canvas, copied from the WebGL canvas once a frame (the
+ * platform's web_frame.js).  The figures at k = 2 (a
+ * page at a ratio of 1.5 to 2.5): the copy alone, and a drag step with the
+ * copy that follows it in its frame; each run ends with the 2D canvas's
+ * own sync too (a one-pixel getImageData), which the copy's work waits
+ * for. */
+// clang-format off
+EM_JS(void, showAtScale, (int k), { Module['showAtDevicePixels'](k); });
+EM_JS(void, copyToView, (), {
+	frameCopy();
+	var view = document.querySelector('.scene-view');
+	if (view) view.getContext('2d').getImageData(0, 0, 1, 1);
+});
+// clang-format on
+
+static void benchView(double r, int n)
+{
+	placePoints(r, n);
+	showAtScale(2);
+	print("part_view_copy_k2", n, r, timeRuns(copyToView));
+	print("edit_cycle_k2", n, r, timeRuns([] {
+		      editCycle(keepPoint, points[0].x, points[0].y);
+		      copyToView();
+	      }));
+	showAtScale(1);
+}
+
 int main(int argc, char **argv)
 {
 	verbose = false; /* no start-up report or reshape line among the figures */
@@ -135,6 +163,7 @@ int main(int argc, char **argv)
 		for (int n : {3, 500})
 			benchStep(r, n);
 	benchParts(100.0, 500);
+	benchView(100.0, 500);
 	std::printf("bench done\n");
 	std::fflush(stdout);
 	return 0;

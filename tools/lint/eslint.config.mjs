@@ -24,6 +24,7 @@ const EMSCRIPTEN_POST_JS = {
 	runtimeExited: 'readonly',
 	ExitStatus: 'readonly',
 	getWasmTableEntry: 'readonly',
+	__ATEXIT__: 'readonly',
 	out: 'readonly',
 	err: 'readonly',
 	_sceneReadoutPointCount: 'readonly',
@@ -96,7 +97,7 @@ export default [
 	 * file's top level is the program's own, where Emscripten's runtime
 	 * declares its functions too. */
 	{
-		files: ['web/glut_input.js', 'web/glut_frame.js'],
+		files: ['platform/web_input.js', 'platform/web_frame.js'],
 		languageOptions: {sourceType: 'script', globals: {...globals.browser, ...EMSCRIPTEN_POST_JS}},
 		rules: {'no-implicit-globals': 'off'},
 	},

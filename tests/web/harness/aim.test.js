@@ -3,7 +3,7 @@
  * Where input.js aims for a scene pixel, at any device pixel ratio and for
  * each kind of pointer rounding: the position the page then gets must be
  * inside the device pixels painted for that scene pixel, and the page's
- * own reading of it (web/glut_input.js: the CSS offset from the canvas's
+ * own reading of it (platform/web_input.js: the CSS offset from the canvas's
  * box times backing-store pixels per CSS pixel, floored) that scene pixel.
  * No browser: the page's and the pointer's sums, done here.
  */

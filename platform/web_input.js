@@ -4,18 +4,25 @@
 //
 // Appended to the program's JavaScript (--post-js), this runs before main,
 // so before glutInit: glutInit registers GLUT's handlers by reading them
-// from the GLUT object when it is called, and so registers the ones below.
-// Each replaced handler says why.  The pointer is then followed with
-// pointer events on the canvas (below the replaced handlers), and
-// Module.pressKey lets the page's buttons reach the keyboard callback.
+// from the GLUT object when it is called, and so registers the ones below,
+// and removes them when the program ends.  Each replaced handler says why.
+// The pointer is followed with pointer events on the canvas (below the
+// replaced handlers), and Module.pressKey lets the page's buttons reach the
+// keyboard callback: both from webInputStart, which the platform calls once
+// the window exists (web.cpp's decorateWindow), until the program ends,
+// when they are removed as GLUT removes its own.  What the page and the
+// program say to each other through Module is written down once, in
+// web.cpp.
 //
 // What the program gets stays what a mouse and a keyboard give a GLUT
 // window on the desktop: mouse(button, GLUT_DOWN, x, y) on a press, motion
 // while a button is held, mouse(button, GLUT_UP, x, y) on the release, the
 // keyboard and special callbacks for keys while the window (here the
-// canvas) has the focus.  Positions are the window pixel the pointer is in,
-// as whole numbers (see position).
-(function () {
+// canvas) has the focus, DEL as the character 127 as freeglut gives it.
+// Positions are the window pixel the pointer is in, as whole numbers (see
+// position).
+/* exported webInputStart */
+var webInputStart = (function() {
 	'use strict';
 
 	var canvas = Module['canvas'];
@@ -41,17 +48,26 @@
 	// the position the keyboard callbacks get, as GLUT's own did.
 	var pointerX = 0, pointerY = 0;
 
-	// After the program's end (ESC: emscripten_force_exit) no callback may
-	// run: GLUT removes its own listeners then, and these check this.
-	function running() {
-		return !ABORT && !runtimeExited;
-	}
+	// A pointer that has been silent this long (no move, no release) while
+	// holding the press no longer blocks another pointer's: its release
+	// was lost (WebKit's driver sends none after a pen's tap).
+	var STALE_MS = 1000;
+	// Whether the canvas took the active pointer's capture, and when the
+	// active pointer was last heard of.
+	var captured = false;
+	var heardAt = 0;
 
 	// Calls a GLUT callback of the program.  The program's forced exit
 	// throws ExitStatus out of the callback that asked for it: that is the
 	// program ending (the page has been told through Module.onExit), not an
-	// error, so it ends here.  Anything else goes on up.
+	// error, so it ends here.  Anything else goes on up.  Once the program
+	// has ended or failed nothing is called: the listeners are gone after
+	// the end, and this is for the rest of the event that ended it (the
+	// buttons after the one whose callback ended it) and for a failure,
+	// after which the runtime is left as it was.
 	function call(func, args) {
+		if (ABORT || runtimeExited)
+			return;
 		try {
 			getWasmTableEntry(func).apply(null, args);
 		} catch (e) {
@@ -67,22 +83,30 @@
 	// pointer's position is a fraction of a pixel, and passed as it is it
 	// would be truncated toward zero, so a pointer half a pixel left of or
 	// above the canvas during a drag (as a desktop's pointer grab reports
-	// it: column or row -1) would land on 0.
+	// it: column or row -1) would land on 0.  A mouse is on a whole device
+	// pixel, which Firefox gives as its left or top edge in CSS pixels (152
+	// device pixels at a ratio of 1.5: 101.33333587646484, a float's
+	// nearest): scaled, such an edge can come out a hair below the whole
+	// number it is, and floored it would land in the pixel before.  EDGE,
+	// far less than any real fraction of a pointer's place, is added
+	// before the floor for that.
+	var EDGE = 1e-4;
 	function position(event) {
 		var rect = canvas.getBoundingClientRect();
 		var sx = rect.width > 0 ? canvas.width / rect.width : 1;
 		var sy = rect.height > 0 ? canvas.height / rect.height : 1;
 		// A canvas shorter than the window (capped at the drawing buffer,
-		// web/glut_frame.js) is its bottom part: its rows are that many
-		// further down the window.
+		// web_frame.js) is its bottom part: its rows are that many further
+		// down the window.
 		var below = Module['sceneHeight'] ? Module['sceneHeight'] - canvas.height : 0;
-		return [Math.floor((event.clientX - rect.left) * sx), Math.floor((event.clientY - rect.top) * sy) + below];
+		return [Math.floor((event.clientX - rect.left) * sx + EDGE),
+			Math.floor((event.clientY - rect.top) * sy + EDGE) + below];
 	}
 
 	// The GLUT buttons a pointer event's `buttons` holds.
 	function heldIn(buttons) {
 		var mask = 0;
-		BUTTONS.forEach(function (b) {
+		BUTTONS.forEach(function(b) {
 			if (buttons & b.bit)
 				mask |= 1 << b.glut;
 		});
@@ -98,8 +122,8 @@
 
 	// Each button of mask pressed or released at (x, y), in GLUT's order.
 	function press(mask, x, y) {
-		BUTTONS.forEach(function (b) {
-			if (!(mask & (1 << b.glut)) || !running())
+		BUTTONS.forEach(function(b) {
+			if (!(mask & (1 << b.glut)))
 				return;
 			held |= 1 << b.glut;
 			GLUT.buttons = held;
@@ -107,8 +131,8 @@
 		});
 	}
 	function release(mask, x, y) {
-		BUTTONS.forEach(function (b) {
-			if (!(mask & (1 << b.glut)) || !running())
+		BUTTONS.forEach(function(b) {
+			if (!(mask & (1 << b.glut)))
 				return;
 			held &= ~(1 << b.glut);
 			GLUT.buttons = held;
@@ -119,7 +143,7 @@
 	// With a button held, the motion callback at a pixel the program does
 	// not have yet (a move within the same pixel tells it nothing).
 	function moveTo(x, y) {
-		if (!held || (x === givenX && y === givenY) || !running())
+		if (!held || (x === givenX && y === givenY))
 			return;
 		givenX = x;
 		givenY = y;
@@ -133,6 +157,7 @@
 	function finish() {
 		var id = active;
 		active = null;
+		captured = false;
 		try {
 			if (canvas.hasPointerCapture(id))
 				canvas.releasePointerCapture(id);
@@ -163,10 +188,10 @@
 	// default only of the keys the program takes (takes, below); every other
 	// key still reaches the callbacks, as on the desktop, and then does what
 	// the browser does with it.
-	GLUT.onKeydown = function (event) {
+	GLUT.onKeydown = function(event) {
 		key(event, GLUT.specialFunc, GLUT.keyboardFunc);
 	};
-	GLUT.onKeyup = function (event) {
+	GLUT.onKeyup = function(event) {
 		key(event, GLUT.specialUpFunc, GLUT.keyboardUpFunc);
 	};
 
@@ -182,12 +207,17 @@
 	}
 
 	function key(event, specialFunc, keyboardFunc) {
-		if (!running() || event.target !== canvas)
+		if (event.target !== canvas)
 			return;
-		// GLUT's own key tables: DEL as special key 111 (the program maps
-		// it), the characters as GLUT gives them.
-		var code = GLUT.getSpecialKey(event['keyCode']);
-		var func = specialFunc;
+		// DEL (and the keypad's Delete) is the character 127, as freeglut
+		// gives it; GLUT's own tables would make it special key 111.  The
+		// other keys as GLUT's tables give them.
+		var code = 127;
+		var func = keyboardFunc;
+		if (event['keyCode'] !== 46) {
+			code = GLUT.getSpecialKey(event['keyCode']);
+			func = specialFunc;
+		}
 		if (code === null) {
 			code = GLUT.getASCIIKey(event);
 			func = keyboardFunc;
@@ -207,9 +237,9 @@
 	// motion handler also handed over the position before the move.  Pointer
 	// events on the canvas, below, replace all three, and the mouse events a
 	// touch or a pen also causes then reach nothing.
-	GLUT.onMouseButtonDown = function () {};
-	GLUT.onMouseButtonUp = function () {};
-	GLUT.onMousemove = function () {};
+	GLUT.onMouseButtonDown = function() {};
+	GLUT.onMouseButtonUp = function() {};
+	GLUT.onMousemove = function() {};
 
 	// Touch.  GLUT's touch handler (registered on the window where the
 	// browser knows touch) turned each touch into a mouse event of its own,
@@ -219,7 +249,7 @@
 	// upwards as a scroll.  Touches are pointers too: they come to the
 	// pointer handlers below, and the canvas's touch-action keeps the
 	// browser's gestures off it.
-	GLUT.touchHandler = function () {};
+	GLUT.touchHandler = function() {};
 
 	// The wheel.  GLUT's handler listens on the window and told the program
 	// of every wheel turn anywhere on the page, as buttons 3 and 4, and
@@ -227,8 +257,8 @@
 	// the same error for each turn).  The desktop tells the window of turns
 	// over it only; the program does nothing with them, so nothing is
 	// cancelled and the page scrolls as it would.
-	GLUT.onMouseWheel = function (event) {
-		if (!running() || event.target !== canvas || !GLUT.mouseFunc)
+	GLUT.onMouseWheel = function(event) {
+		if (event.target !== canvas || !GLUT.mouseFunc)
 			return;
 		var p = position(event);
 		var delta = -Browser.getMouseWheelDelta(event);
@@ -239,11 +269,25 @@
 	// ---- the pointer -----------------------------------------------------
 
 	// The browser must not take a touch on the canvas as a scroll or a zoom
-	// (it would cancel the pointer: pointercancel); the page's stylesheet
-	// says so too, but this holds for any page the program is in.  Setting
-	// it through the element's style is allowed under a strict
-	// Content-Security-Policy (style-src 'self').
+	// (it would cancel the pointer: pointercancel).  Set here, through the
+	// element's style, so that it holds for any page the program is in; a
+	// strict Content-Security-Policy (style-src 'self') allows it.
 	canvas.style.touchAction = 'none';
+
+	// Whether the active pointer's press may be ended for a new press of
+	// another pointer: its release was lost.  A new primary pointer of the
+	// same kind (a first finger again, the pen again) means the old one is
+	// up; so does a capture the canvas took and no longer holds, and a
+	// pointer silent for STALE_MS.  Otherwise the new one is a second
+	// finger, or a mouse while a finger is down: it does nothing.
+	function stale(event) {
+		if (event.isPrimary && event.pointerType === activeType)
+			return true;
+		if (captured && !canvas.hasPointerCapture(active))
+			return true;
+		return performance.now() - heardAt > STALE_MS;
+	}
+	var activeType = '';
 
 	// A press: the pointer's first button on the canvas makes it the active
 	// pointer and captures it, so that the drag follows it outside the
@@ -252,11 +296,14 @@
 	// clicked window does.  preventDefault keeps the browser from starting
 	// a text selection or an image drag and from sending the mouse events
 	// of the press.
-	canvas.addEventListener('pointerdown', function (event) {
-		if (!running() || !GLUT.mouseFunc)
+	function onPointerDown(event) {
+		if (!GLUT.mouseFunc)
 			return;
-		if (active !== null && event.pointerId !== active)
-			return; // a second finger, or another pointer: nothing
+		if (active !== null && event.pointerId !== active) {
+			if (!stale(event))
+				return; // a second finger, or another pointer: nothing
+			lostRelease();
+		}
 		var now = heldIn(event.buttons);
 		if (!(now & ~held))
 			return; // no button the program knows
@@ -265,20 +312,23 @@
 			canvas.focus({ preventScroll: true });
 		if (active === null) {
 			active = event.pointerId;
+			activeType = event.pointerType;
 			try {
 				canvas.setPointerCapture(event.pointerId);
+				captured = canvas.hasPointerCapture(event.pointerId);
 			} catch (e) {
 				// not capturable (already gone): the moves still come while
 				// it is over the canvas, and its end comes as one of the
 				// lost releases
 			}
 		}
+		heardAt = performance.now();
 		var p = position(event);
 		pointerX = p[0];
 		pointerY = p[1];
 		GLUT.saveModifiers(event);
 		follow(now, p, true);
-	});
+	}
 
 	// The active pointer's buttons now, at p: a button that went up without
 	// its pointerup (a release lost: `buttons` says it is no longer down) is
@@ -294,9 +344,7 @@
 			finish();
 	}
 
-	canvas.addEventListener('pointermove', function (event) {
-		if (!running())
-			return;
+	function onPointerMove(event) {
 		var p = position(event);
 		if (active === null) {
 			// A pointer over the canvas with no press of the program's: its
@@ -312,15 +360,16 @@
 		}
 		if (event.pointerId !== active)
 			return;
+		heardAt = performance.now();
 		pointerX = p[0];
 		pointerY = p[1];
 		GLUT.saveModifiers(event);
 		follow(heldIn(event.buttons), p, false);
-	});
+	}
 
 	// A release: the motion to where it happened, then the release there.
-	canvas.addEventListener('pointerup', function (event) {
-		if (!running() || event.pointerId !== active)
+	function onPointerUp(event) {
+		if (event.pointerId !== active)
 			return;
 		var p = position(event);
 		pointerX = p[0];
@@ -331,26 +380,31 @@
 		release(held & ~now, p[0], p[1]);
 		if (!held)
 			finish();
-	});
+	}
 
 	// The releases the page never sees end the drag as lostRelease says:
 	// the browser took the pointer (pointercancel), the capture went
 	// (lostpointercapture), the window lost the focus (blur: the release
 	// may come in another window), the tab was hidden (a tab switch: it may
-	// come in another tab).  The one move with no button held is in follow.
-	canvas.addEventListener('pointercancel', function (event) {
+	// come in another tab).  The one move with no button held is in follow,
+	// and a new press of another pointer in onPointerDown (stale).
+	function onPointerGone(event) {
 		if (event.pointerId === active)
 			lostRelease();
-	});
-	canvas.addEventListener('lostpointercapture', function (event) {
-		if (event.pointerId === active)
-			lostRelease();
-	});
-	window.addEventListener('blur', lostRelease);
-	document.addEventListener('visibilitychange', function () {
+	}
+	function onVisibility() {
 		if (document.hidden)
 			lostRelease();
-	});
+	}
+
+	// The right button does nothing in the program, as on the desktop: the
+	// browser's context menu must not open over the canvas either (a
+	// release over the menu would choose its first item, and Chromium ends
+	// the drag there), nor anywhere during a press of the program's.
+	function onContextMenu(event) {
+		if (event.target === canvas || active !== null)
+			event.preventDefault();
+	}
 
 	// ---- the page's buttons ----------------------------------------------
 
@@ -360,12 +414,39 @@
 	// the canvas: 127 is DEL (delete a point), 27 is ESC (end the program).
 	// The page's buttons call it, for the screens that have no such keys;
 	// the program then follows the same rules and prints the same lines as
-	// for the key.  Before the program takes keys, and after it has ended,
-	// it does nothing.
-	Module['pressKey'] = function (code) {
-		if (!running() || !GLUT.keyboardFunc)
+	// for the key.  It is there while the program takes input.
+	function pressKey(code) {
+		if (!GLUT.keyboardFunc)
 			return;
 		GLUT.modifiers = 0;
 		call(GLUT.keyboardFunc, [code, pointerX, pointerY]);
+	}
+
+	// ---- the life cycle --------------------------------------------------
+
+	// Every listener above, on its target; added once the window exists
+	// and removed when the program ends, as GLUT does with its own.
+	var LISTENERS = [
+		[canvas, 'pointerdown', onPointerDown],
+		[canvas, 'pointermove', onPointerMove],
+		[canvas, 'pointerup', onPointerUp],
+		[canvas, 'pointercancel', onPointerGone],
+		[canvas, 'lostpointercapture', onPointerGone],
+		[window, 'blur', lostRelease],
+		[document, 'visibilitychange', onVisibility],
+		[window, 'contextmenu', onContextMenu, true],
+	];
+	return function start() {
+		LISTENERS.forEach(function(l) {
+			l[0].addEventListener(l[1], l[2], !!l[3]);
+		});
+		Module['pressKey'] = pressKey;
+		__ATEXIT__.push(function() {
+			LISTENERS.forEach(function(l) {
+				l[0].removeEventListener(l[1], l[2], !!l[3]);
+			});
+			delete Module['pressKey'];
+			active = null;
+		});
 	};
 })();
