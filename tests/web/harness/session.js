@@ -200,4 +200,20 @@ function lacksRatio(ratio) {
 	return config && (config.scale || 1) === ratio ? false : lacks('scaleEmulation');
 }
 
-module.exports = { CONFIGS, rendererFits, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser, lacks, lacksRatio };
+/* The same for a case that launches the configuration at a real scale
+ * factor: a fraction where the engine has whole ones only. */
+function lacksScale(factor) {
+	return Number.isInteger(factor) ? false : lacks('fractionalScale');
+}
+
+/* The same for a page in a viewport width CSS pixels wide: narrower than
+ * the engine's narrowest window (at the configuration's zoom). */
+function lacksViewport(width) {
+	const config = CONFIGS[CONFIG];
+	const { capabilities } = engineOf(config.engine);
+	if (!capabilities.minWindowWidth || width * (config.zoom || 1) >= capabilities.minWindowWidth)
+		return false;
+	return `${CONFIG}: a ${width} pixel wide viewport: ${capabilities.whyNot.minWindowWidth}`;
+}
+
+module.exports = { CONFIGS, rendererFits, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser, lacks, lacksRatio, lacksScale, lacksViewport };

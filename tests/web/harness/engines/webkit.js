@@ -83,6 +83,13 @@ const capabilities = {
 	collectGarbage: false,
 	jsHeap: false,
 	initScript: false,
+	/* GDK_SCALE is a whole number */
+	fractionalScale: false,
+	/* WebKit's zoom leaves devicePixelRatio at 1 */
+	zoomChangesRatio: false,
+	/* the narrowest window MiniBrowser takes (its toolbar's width), in
+	 * window pixels: CSS pixels times the zoom */
+	minWindowWidth: 447,
 	/* positions reach the page truncated to whole CSS pixels */
 	pointer: { mouse: 'css', touch: null, pen: null },
 	whyNot: {
@@ -96,6 +103,9 @@ const capabilities = {
 		collectGarbage: 'WebKitWebDriver has no garbage collection command',
 		jsHeap: 'WebKit gives the page no measure of its heap (performance.memory)',
 		initScript: 'WebKitWebDriver runs no script before a page\'s own (WebDriver classic has no such command, and this driver no BiDi)',
+		fractionalScale: 'GTK scales by whole numbers only (GDK_SCALE)',
+		zoomChangesRatio: 'WebKit\'s zoom leaves devicePixelRatio at 1 and tells the page nothing (docs/web.md)',
+		minWindowWidth: 'MiniBrowser\'s window is at least 447 pixels wide (its toolbar)',
 	},
 };
 
