@@ -7,11 +7,11 @@
  * cannot give is said in capabilities and by a call that throws.
  *
  * The driver is a server like any other: started on a port the system
- * picks (--port=0, read back from the kernel's socket table), in a process
- * group of its own so that MiniBrowser and its web processes end with it,
- * every wait bounded, and ended in every path: close(), a failed launch,
- * and this process's exit.  One session per driver: a driver whose session
- * is not deleted takes no other, so close() deletes it before the kill.
+ * picks (--port=0, read back from the kernel's socket table), every wait
+ * bounded, and ended with MiniBrowser and its web processes in every path:
+ * close(), a failed launch, and this process's exit.  One session per
+ * driver: a driver whose session is not deleted takes no other, so close()
+ * deletes it before the kill.
  *
  * What this engine is like here (WebKitGTK 2.50 under Xvfb):
  *   - WebGL's renderer says "Apple GPU" whatever is underneath (WebKit
@@ -41,8 +41,10 @@
  *     the viewport screenshot is right, and it is the one taken here.
  *   - scale: GDK_SCALE in MiniBrowser's environment, whole numbers only
  *     (GTK scales by integers); devicePixelRatio is then that number.
- *     WebKit's zoom (GDK_DPI_SCALE, Ctrl+plus) leaves devicePixelRatio at
- *     1: a configuration gives it through env.
+ *     zoom: WebKit's own (GDK_DPI_SCALE; Ctrl+plus sent as WebDriver keys
+ *     goes to the page, not to MiniBrowser), which leaves devicePixelRatio
+ *     at 1 and under which the driver takes positions in view pixels
+ *     (zoomed).
  */
 const http = require('node:http');
 const fs = require('node:fs');
