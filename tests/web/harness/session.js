@@ -41,7 +41,11 @@
  *       screen's real device pixels), 'css' (to whole CSS pixels), or null
  *       (no such input); input.js aims so that the rounding keeps the
  *       point in the pixel aimed at; a case that needs what an
- *       engine lacks is skipped where that is decided, saying why
+ *       engine lacks is skipped where that is decided, saying why.
+ *       An engine that lacks more says false to it (WebKit: scaleEmulation,
+ *       fractionalScale, zoomChangesRatio, otherButtons, initScript, and
+ *       minWindowWidth, a number) and why in capabilities.whyNot; lacks,
+ *       lacksRatio, lacksScale and lacksViewport below give a case's skip.
  * An engine may add calls of its own where its protocol alone can do
  * something (chromium's moveUnpressed, collectGarbage); the call's comment says
  * why, and capabilities names it.
