@@ -407,3 +407,47 @@ TEST_F(GlBatch, QueriesPassThrough)
 	glClearColor(0, 0, 0, 1);
 	EXPECT_EQ(calls, (Log{"getIntegerv size 1", "getString", "matrixMode", "clearColor"}));
 }
+
+/* The framebuffer properties WebGL has no name for are refused without
+ * asking it: GL_INVALID_ENUM once, nothing written, no call underneath but
+ * the pending run's draw (which comes first, as it would in GL), and the
+ * first error still wins over them. */
+TEST_F(GlBatch, NamesWebGLLacksAreRefusedWithoutAskingIt)
+{
+	const struct {
+		const char *label;
+		GLenum name;
+	} names[] = {
+	        {"GL_DOUBLEBUFFER", GL_DOUBLEBUFFER},
+	        {"GL_STEREO", GL_STEREO},
+	        {"GL_AUX_BUFFERS", GL_AUX_BUFFERS},
+	        {"GL_ACCUM_RED_BITS", GL_ACCUM_RED_BITS},
+	        {"GL_ACCUM_GREEN_BITS", GL_ACCUM_GREEN_BITS},
+	        {"GL_ACCUM_BLUE_BITS", GL_ACCUM_BLUE_BITS},
+	        {"GL_ACCUM_ALPHA_BITS", GL_ACCUM_ALPHA_BITS},
+	};
+	for (const auto &n : names) {
+		SCOPED_TRACE(n.label);
+		calls.clear();
+		marker(RED2, 4, 5);
+		GLint value = -3;
+		glGetIntegerv(n.name, &value);
+		EXPECT_EQ(value, -3) << "nothing written";
+		EXPECT_EQ(calls, Log{"points r=0.5 size=3: 4,5"}) << "only the run drawn, first";
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+		belowError = GL_OUT_OF_MEMORY; /* pending underneath before the query */
+		glGetIntegerv(n.name, &value);
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_OUT_OF_MEMORY));
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+	}
+
+	/* The report's other names still go to WebGL. */
+	calls.clear();
+	GLint value = 0;
+	glGetIntegerv(GL_ALPHA_BITS, &value);
+	EXPECT_EQ(value, 7);
+	EXPECT_EQ(calls, Log{"getIntegerv size 1"});
+	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

@@ -14,6 +14,7 @@
  */
 import { createRequire } from 'node:module';
 import { summary } from './figures.mjs';
+import { LOAD_PHASES, loadPhaseProblems, loadPhases, watchLoad } from './load_phases.mjs';
 import { benchProblems, pageBenchProblems } from './verdict.mjs';
 
 const require = createRequire(import.meta.url);
@@ -38,25 +39,18 @@ const pageProblems = (figure) => (result, ctx) =>
 
 /* ---- load -------------------------------------------------------------------- */
 
-/* Runs in each new document before its scripts: the first "reshape WxH"
- * console line's performance.now in window.orbelanzaReshapeAt. */
-function watchReshape() {
-	const log = console.log;
-	console.log = function (...parts) {
-		if (window.orbelanzaReshapeAt === undefined && /^reshape \d+x\d+$/.test(String(parts[0])))
-			window.orbelanzaReshapeAt = performance.now();
-		return log.apply(this, parts);
-	};
-}
-
+/* One load of url in a fresh page, timed from inside it: every phase
+ * load_phases.mjs notes, the first "reshape WxH" line's among them. */
 async function timedLoad(session, url) {
 	const { engine } = session;
 	const page = await engine.newPage(session.browser, { viewport: { width: 1000, height: 800 } });
 	try {
-		await engine.addInitScript(page, String(watchReshape));
+		await engine.addInitScript(page, String(watchLoad));
 		await engine.goto(page, url);
-		return await h.waitFor(() => engine.evaluate(page, '() => window.orbelanzaReshapeAt'), WAIT_MS,
+		/* the yardstick's line comes before its DOMContentLoaded */
+		await h.waitFor(() => engine.evaluate(page, '() => window.orbelanzaLoad.reshape && window.orbelanzaLoad.contentLoaded'), WAIT_MS,
 			`the first "reshape WxH" line of ${url}`);
+		return await engine.evaluate(page, String(loadPhases));
 	} finally {
 		await engine.closePage(page);
 	}
@@ -64,21 +58,47 @@ async function timedLoad(session, url) {
 
 /* The site's page and the 2D canvas's alternately, after an untimed load
  * of each (the browser's first page starts its GPU process and compiles
- * its shaders' common parts). */
-async function load(ctx) {
-	const loads = ctx.repeats || (ctx.smoke ? 1 : 9);
-	const times = { site: [], canvas2d: [] };
-	for (let i = -1; i < loads; i++) {
+ * its shaders' common parts): { site: [phases], canvas2d: [phases] }. */
+async function loads(ctx) {
+	const count = ctx.repeats || (ctx.smoke ? 1 : 9);
+	const pages = { site: [], canvas2d: [] };
+	for (let i = -1; i < count; i++) {
 		for (const which of ['site', 'canvas2d']) {
-			const ms = await timedLoad(ctx.session, ctx.urls[which]);
+			const phases = await timedLoad(ctx.session, ctx.urls[which]);
 			if (i >= 0)
-				times[which].push(ms);
+				pages[which].push(phases);
 		}
 	}
+	return pages;
+}
+
+async function load(ctx) {
+	const pages = await loads(ctx);
+	const times = { site: pages.site.map((p) => p.reshape), canvas2d: pages.canvas2d.map((p) => p.reshape) };
 	return {
 		raw: { renderer: ctx.renderer, load: times },
 		figures: [{ name: 'site', unit: 'ms', ...summary(times.site) }, { name: 'canvas2d', unit: 'ms', ...summary(times.canvas2d) }],
 		ratios: [{ name: 'site/canvas2d', of: 'site', to: 'canvas2d' }],
+	};
+}
+
+/* The same loads, phase by phase: for each page each phase it went
+ * through (load_phases.mjs), in the order of a load. */
+async function loadPhaseRow(ctx) {
+	const pages = await loads(ctx);
+	const figures = [];
+	for (const [key, what] of LOAD_PHASES) {
+		for (const which of ['site', 'canvas2d']) {
+			const values = pages[which].map((p) => p[key]).filter((v) => Number.isFinite(v));
+			if (values.length > 0)
+				figures.push({ name: `${which}: ${what}`, unit: 'ms', ...summary(values) });
+		}
+	}
+	const reshape = LOAD_PHASES.find(([key]) => key === 'reshape')[1];
+	return {
+		raw: pages,
+		figures,
+		ratios: [{ name: 'site/canvas2d, the first reshape line', of: `site: ${reshape}`, to: `canvas2d: ${reshape}` }],
 	};
 }
 
@@ -311,6 +331,9 @@ const angleOf = (session) => (/SwiftShader/i.test(String(session.config.renderer
 export const ROWS = [
 	{ name: 'load', about: 'navigation start to the first "reshape WxH" line; site: build-web/site under the strict policy, canvas2d: bench/web/canvas2d',
 		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: load, problems: pageProblems('load') },
+	{ name: 'load-phases', about: 'the same loads, each phase\'s end (load_phases.mjs), ms from the navigation\'s start',
+		configs: ['chromium-swiftshader', 'chromium-llvmpipe', 'firefox'], site: 'site', run: loadPhaseRow,
+		problems: (result) => loadPhaseProblems(result.raw) },
 	{ name: 'del', about: `DEL: key event to its line in #output and painted, with ${FEW_LINES} and ${MANY_LINES} lines in #output`,
 		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: del, problems: pageProblems('del') },
 	{ name: 'memory', about: 'wasm memory and JS heap (after a collection, where the browser gives both) around a long session',

@@ -92,17 +92,18 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
-	/* Ways a release is lost mid-drag, each in the configurations that can
-	 * make it: Firefox's driver has no move with the button up while it is
-	 * down (h.moveUnpressed), and headless Chromium gives another page a
-	 * window of its own that takes neither the focus nor the visibility of
-	 * this one, so the button is still down there as far as the browser
-	 * knows. */
+	/* Ways a release is lost mid-drag, each where it can be made: a move
+	 * with the button up while WebDriver's is down needs the engine's own
+	 * input (capabilities.moveUnpressed: Firefox's driver has none), and
+	 * headless Chromium gives another page a window of its own that takes
+	 * neither the focus nor the visibility of this one, so the button is
+	 * still down there as far as the browser knows (WebKit's driver has
+	 * one mouse for all its windows: a release in another is one). */
 	const LOST = [
-		{ name: 'a move with no button held', lose: (p) => h.moveUnpressed(p, 200, 300), configs: ['chromium-swiftshader', 'chromium-llvmpipe'] },
-		{ name: 'the release in another tab', lose: (p) => h.releaseInAnotherTab(p), configs: ['chromium-llvmpipe', 'firefox', 'webkit', 'webkit-2x', 'webkit-zoom'] },
+		{ name: 'a move with no button held', lose: (p) => h.moveUnpressed(p, 200, 300), here: () => h.capabilitiesOf(CONFIG).moveUnpressed },
+		{ name: 'the release in another tab', lose: (p) => h.releaseInAnotherTab(p), here: () => ['chromium-llvmpipe', 'firefox'].includes(CONFIG) || h.CONFIGS[CONFIG].engine === 'webkit' },
 	];
-	for (const way of LOST.filter((w) => w.configs.includes(CONFIG))) {
+	for (const way of LOST.filter((w) => w.here())) {
 		test(`a release lost mid-drag (${way.name}) ends the drag where the program last had the pointer`, async (t) => {
 			const s = await start(browser.session, browser.server.url, t);
 			for (const [c, r] of [[100, 200], [300, 100], [400, 250], [200, 320]])

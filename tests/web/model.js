@@ -3,8 +3,9 @@
  * The pictures the page must show, from the scene model the X11 end-to-end
  * tests use (tests/support/scene_model.h), through its program for node
  * (scene_model.cpp, built into build-web-tests/tests/).  An edit list replays what
- * the test did: add:X:Y, move:I:X:Y, select:I, delete (scene coordinates, y
- * up, as the program stores them).  Comparison is by colour distance with
+ * the test did: add:X:Y, move:I:X:Y, select:I, delete, or the raw input the
+ * program got: press:X:Y, drag:X:Y, release, delete, resize:W:H (scene
+ * coordinates, y up, as the program stores them).  Comparison is by colour distance with
  * the model's own tolerance (tests/support/color_tolerance.h).
  */
 const fs = require('node:fs');
@@ -27,9 +28,13 @@ function answerFile() {
 }
 
 /* { width, height, rgb (top row first), tolerance, deleted: [..], points,
- * circle: [cx, cy, r] or undefined }.  options.walkLimit: a circle wider
- * than that is not walked (see scene_model.cpp's -r); the answer then has
- * unwalked: true and no rgb. */
+ * circle: [cx, cy, r] or undefined, picked (an index, or -1), dragging,
+ * lines: [the lines the program writes after its start-up report] }.
+ * edits: the edit list, or the raw input (press:X:Y, drag:X:Y, release,
+ * delete, resize:W:H; see scene_model.cpp), or both; width and height are
+ * the size before them (the answer's are after).  options.walkLimit: a
+ * circle wider than that is not walked (see scene_model.cpp's -r); the
+ * answer then has unwalked: true and no rgb. */
 function modelPicture(width, height, edits, options = {}) {
 	/* Not as a child of the test runner: node --test marks its own children
 	 * (NODE_TEST_CONTEXT), and a node started with that mark answers in the
@@ -47,9 +52,11 @@ function modelPicture(width, height, edits, options = {}) {
 	const text = fs.readFileSync(file, 'utf8');
 	fs.unlinkSync(file);
 	const lines = text.split('\n');
-	const m = { deleted: [] };
-	let i = 0;
-	for (; i < lines.length; i++) {
+	if (lines[lines.length - 1] === '')
+		lines.pop();
+	const m = { deleted: [], lines: [] };
+	let pixels = null;
+	for (let i = 0; i < lines.length; i++) {
 		const f = lines[i].split(' ');
 		if (f[0] === 'deleted') m.deleted.push(Number(f[1]));
 		else if (f[0] === 'size') [m.width, m.height] = [Number(f[1]), Number(f[2])];
@@ -58,21 +65,32 @@ function modelPicture(width, height, edits, options = {}) {
 		else if (f[0] === 'tolerance') m.tolerance = Number(f[1]);
 		else if (f[0] === 'points') m.points = Number(f[1]);
 		else if (f[0] === 'circle') m.circle = f.slice(1, 4).map(Number);
-		else if (f[0] === 'unwalked') { m.unwalked = true; break; }
-		else if (f[0] === 'ink-pixels') { m.inkPixels = Number(f[1]); i++; break; }
-		else throw new Error(`scene_model: unexpected line '${lines[i]}'`);
+		else if (f[0] === 'unwalked') m.unwalked = true;
+		else if (f[0] === 'picked') m.picked = f[1] === 'none' ? -1 : Number(f[1]);
+		else if (f[0] === 'dragging') m.dragging = f[1] === '1';
+		else if (f[0] === 'line') m.lines.push(lines[i].slice(5));
+		else if (f[0] === 'ink-pixels' && pixels === null) {
+			const n = Number(f[1]);
+			if (!(n >= 0) || i + n >= lines.length)
+				throw new Error(`scene_model: ${n} ink pixels announced, ${lines.length - i - 1} lines follow`);
+			pixels = lines.slice(i + 1, i + 1 + n);
+			i += n;
+		} else {
+			throw new Error(`scene_model: unexpected line '${lines[i]}'`);
+		}
 	}
-	if (m.unwalked && m.width === width && m.height === height)
+	if (!(m.width >= 0 && m.height >= 0) || m.tolerance === undefined || m.picked === undefined || m.dragging === undefined)
+		throw new Error(`scene_model: incomplete answer for ${width}x${height} and ${edits.length} edits`);
+	if (m.unwalked)
 		return m;
-	if (m.width !== width || m.height !== height || m.inkPixels === undefined || m.tolerance === undefined ||
-		lines.length - i < m.inkPixels)
-		throw new Error(`scene_model: incomplete answer for ${width}x${height}`);
-	const rgb = Buffer.alloc(width * height * 3);
+	if (pixels === null)
+		throw new Error(`scene_model: no picture for ${width}x${height} and ${edits.length} edits`);
+	const rgb = Buffer.alloc(m.width * m.height * 3);
 	for (let k = 0; k < rgb.length; k += 3)
 		rgb.set(m.background, k);
-	for (let n = 0; n < m.inkPixels; n++, i++) {
-		const [c, r] = lines[i].split(' ').map(Number);
-		rgb.set(m.ink, (r * width + c) * 3);
+	for (const p of pixels) {
+		const [c, r] = p.split(' ').map(Number);
+		rgb.set(m.ink, (r * m.width + c) * 3);
 	}
 	m.rgb = rgb;
 	return m;

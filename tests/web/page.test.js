@@ -15,7 +15,8 @@ const assert = require('node:assert/strict');
 const h = require('./harness');
 const { modelPicture, differences } = require('./model');
 const { serve } = require('./harness/server');
-const { CONFIG, SITE, useBrowser, PICTURE_MS, finish, sceneY, addPoint, expectUnchanged, lines, waitLine } = require('./scene');
+const scene = require('./scene');
+const { CONFIG, SITE, useBrowser, PICTURE_MS, finish, sceneY, addPoint, expectUnchanged, lines, waitLine } = scene;
 
 const W = 480, H = 360; /* the scene's size at start */
 
@@ -77,26 +78,10 @@ async function drag(s, index, column, row, pathSteps, what) {
 	await h.up(s.p);
 }
 
-/* Polls the canvas until it equals the model's picture of s.edits (no pixel
- * beyond the colour tolerance); fails with the differences after
- * PICTURE_MS.  Returns the model's answer.  Unlike scene.js's, which crops
- * the model to a canvas capped at the drawing buffer, the canvas must have
- * the model's whole size here: every case runs well inside the limit. */
-async function expectScene(s, what) {
-	const want = modelPicture(s.width, s.height, s.edits);
-	const end = Date.now() + PICTURE_MS;
-	let diff;
-	for (;;) {
-		const got = await h.pixels(s.p);
-		diff = differences(got, want, want.tolerance);
-		if (diff.count === 0)
-			return want;
-		if (Date.now() > end)
-			break;
-		await new Promise((r) => setTimeout(r, 50));
-	}
-	assert.fail(`${what}: ${diff.count} pixels differ from the model: ${diff.where}`);
-}
+/* The canvas equals the model's picture of s.edits (scene.js's check):
+ * unlike the one for a canvas capped at the drawing buffer, with the
+ * model's whole size, as every case here runs well inside the limit. */
+const expectScene = (s, what) => scene.expectScene(s, what, undefined, { whole: true });
 
 /* ---- the cases ------------------------------------------------------------ */
 

@@ -193,12 +193,7 @@ describe(CONFIG, () => {
 		assert.ok(limit >= 4096 && limit < 1 << 17, `the drawing buffer's limit: ${limit}`);
 		const width = limit + 1500, height = 120;
 		const from = lines(await h.output(s.p)).length;
-		/* the frame's size as its grip would set it */
-		await h.evaluate(s.p, ([w, h]) => {
-			const f = document.getElementById('frame');
-			f.style.width = `${w}px`;
-			f.style.height = `${h}px`;
-		}, [width, height]);
+		await h.setFrameSize(s.p, width, height);
 		await waitLine(s, from, `reshape ${width}x${height}`);
 		const b = await h.canvasBox(s.p);
 		assert.deepEqual([b.width, b.height, b.cssWidth, b.cssHeight], [limit, height, limit, height], 'the canvas: the drawn part, one CSS pixel per pixel');

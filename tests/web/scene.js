@@ -45,15 +45,16 @@ async function addPoint(s, column, row) {
 /* Polls pictureOf() (the canvas's pixels unless given) until it equals the
  * model's picture of s.edits (no pixel beyond the colour tolerance), the
  * model's cropped to pictureOf's width and height from the top-left corner
- * (the drawn part, where the window is wider than the canvas); fails with
- * the differences after PICTURE_MS.  Returns the model's answer. */
-async function expectScene(s, what, pictureOf = () => h.pixels(s.p)) {
+ * (the drawn part, where the window is wider than the canvas) unless
+ * options.whole says the picture must have the model's whole size; fails
+ * with the differences after PICTURE_MS.  Returns the model's answer. */
+async function expectScene(s, what, pictureOf = () => h.pixels(s.p), options = {}) {
 	const want = modelPicture(s.width, s.height, s.edits);
 	const end = Date.now() + PICTURE_MS;
 	let diff;
 	for (;;) {
 		const got = await pictureOf();
-		diff = differences(got, crop(want, got.width, got.height), want.tolerance);
+		diff = differences(got, options.whole ? want : crop(want, got.width, got.height), want.tolerance);
 		if (diff.count === 0)
 			return want;
 		if (Date.now() > end)

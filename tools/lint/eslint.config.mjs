@@ -36,12 +36,14 @@ const EMSCRIPTEN_POST_JS = {
 };
 
 /* What a --js-library file sees when Emscripten reads it: its library
- * object, and the C-named functions of the libraries it depends on. */
+ * object, the C-named functions of the libraries it depends on, and the
+ * link's settings it reads. */
 const EMSCRIPTEN_JS_LIBRARY = {
 	mergeInto: 'readonly',
 	LibraryManager: 'readonly',
 	_glGetIntegerv: 'readonly',
 	_glGetString: 'readonly',
+	GL_UNSAFE_OPTS: 'readonly',
 };
 
 /* The program's names a test or a benchmark uses in what it evaluates in
@@ -102,7 +104,7 @@ export default [
 		rules: {'no-implicit-globals': 'off'},
 	},
 	{
-		files: ['web/gl/gl_real.js'],
+		files: ['web/gl/gl_real.js', 'web/gl/quiet_emulation.js'],
 		languageOptions: {sourceType: 'script', globals: EMSCRIPTEN_JS_LIBRARY},
 	},
 ];

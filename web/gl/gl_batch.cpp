@@ -39,6 +39,14 @@ void currentGetIntegerv(GLenum name, GLint *value);
 const GLubyte *currentGetString(GLenum name);
 }
 
+#ifdef ORBELANZA_GL_TEMP_BUFFER_BYTES
+/* A full run's vertices must fit the emulation's temporary buffers, which
+ * the web build sizes for it (web/gl/CMakeLists.txt): a larger draw would
+ * find no buffer there. */
+static_assert(RUN_CAPACITY * 2 * sizeof(GLfloat) <= ORBELANZA_GL_TEMP_BUFFER_BYTES,
+              "a full run does not fit the emulation's temporary buffers");
+#endif
+
 /* ---- state ---------------------------------------------------------------- */
 enum Pair { OUTSIDE, INSIDE_POINTS, INSIDE_OTHER }; /* where we are in glBegin/glEnd */
 static Pair pair = OUTSIDE;                         /* the current glBegin .. glEnd */
@@ -266,10 +274,33 @@ extern "C" GLenum glGetError()
 	return emscripten_glGetError();
 }
 
+/* The framebuffer's GL 1.1 properties that WebGL has no name for, which the
+ * start-up report asks for (app.cpp): WebGL would refuse each with
+ * GL_INVALID_ENUM, writing nothing, and say so on the browser's console
+ * every time.  Refused here the same way, without asking it. */
+static bool unknownToWebGL(GLenum name)
+{
+	switch (name) {
+	case GL_DOUBLEBUFFER:
+	case GL_STEREO:
+	case GL_AUX_BUFFERS:
+	case GL_ACCUM_RED_BITS:
+	case GL_ACCUM_GREEN_BITS:
+	case GL_ACCUM_BLUE_BITS:
+	case GL_ACCUM_ALPHA_BITS: return true;
+	default: return false;
+	}
+}
+
 extern "C" void glGetIntegerv(GLenum name, GLint *value)
 {
 	if (refuseInsidePair())
 		return;
+	if (unknownToWebGL(name)) {
+		drawRun(); /* its errors, if any, came first */
+		recordError(GL_INVALID_ENUM);
+		return;
+	}
 	drawRunAndSyncState(); /* the current colour and size are queries too */
 	currentGetIntegerv(name, value);
 }

@@ -31,7 +31,15 @@
  *   glGetError                          draws the pending run, then the one
  *                                       pending code (below)
  *   glGetIntegerv glGetString           passed through (GLU's strings are
- *                                       the platform's, not GL's)
+ *                                       the platform's, not GL's); seven
+ *                                       GL 1.1 names WebGL lacks
+ *                                       (GL_DOUBLEBUFFER, GL_STEREO,
+ *                                       GL_AUX_BUFFERS, GL_ACCUM_*_BITS)
+ *                                       are refused here as WebGL would,
+ *                                       GL_INVALID_ENUM and nothing
+ *                                       written, without asking it (each
+ *                                       it is asked for is a warning on
+ *                                       the browser's console)
  *
  * GL's rules kept: between glBegin and glEnd only glVertex2i and glColor4fv
  * are allowed; every other call there records GL_INVALID_OPERATION and does

@@ -241,6 +241,16 @@ async function frameBox(p) {
 	});
 }
 
+/* The frame's content size set as its resize grip would set it (CSS
+ * pixels), for sizes a drag cannot reach: larger than the viewport. */
+async function setFrameSize(p, width, height) {
+	await evaluate(p, ([w, h]) => {
+		const f = document.getElementById('frame');
+		f.style.width = `${w}px`;
+		f.style.height = `${h}px`;
+	}, [width, height]);
+}
+
 /* What the page offers beyond the canvas: { deleteButton, endButton,
  * touch } with the buttons' centres (viewport CSS pixels) where the page
  * has them, and whether the canvas takes touches for itself (touch-action:
@@ -266,5 +276,5 @@ async function pageFeatures(p) {
 module.exports = {
 	evaluate, runScript, waitFor, canvasBox, pixels, screenshot, screenshotBox, screenshotCanvas, loseContext, restoreContext,
 	output, status, title, renderer, expectRenderer, devicePixelRatio, recordKeys, keysSeen, settle, focused,
-	scrollPosition, box, frameBox, pageFeatures,
+	scrollPosition, box, frameBox, setFrameSize, pageFeatures,
 };

@@ -35,7 +35,8 @@
  *   version(browser) -> string
  *   closePage(page), close(browser)
  *   capabilities: { touch, pen, mobileEmulation, touchEmulation,
- *       moveUnpressed, collectGarbage, jsHeap, pointer }: what it can give;
+ *       scaleEmulation, moveUnpressed, collectGarbage, jsHeap, pointer }:
+ *       what it can give;
  *       pointer: { mouse, touch, pen }, how each pointer type's positions
  *       reach the page: 'exact', 'device' (rounded or truncated to the
  *       screen's real device pixels), 'css' (to whole CSS pixels), or null
@@ -88,6 +89,10 @@ function rendererFits(name, renderer) {
 }
 
 const engineOf = (name) => require(path.join(__dirname, 'engines', `${name}.js`));
+
+/* What configuration name's engine can give (its adapter's capabilities),
+ * for a test file to decide, before any browser runs, which cases it has. */
+const capabilitiesOf = (name) => engineOf(CONFIGS[name].engine).capabilities;
 
 /* launch(name, { scale }) -> a session: { name, config, engine (the
  * adapter), browser }.  options.scale (a real device scale factor)
@@ -220,4 +225,4 @@ function lacksViewport(width) {
 	return `${CONFIG}: a ${width} pixel wide viewport: ${capabilities.whyNot.minWindowWidth}`;
 }
 
-module.exports = { CONFIGS, rendererFits, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser, lacks, lacksRatio, lacksScale, lacksViewport };
+module.exports = { CONFIGS, rendererFits, capabilitiesOf, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser, lacks, lacksRatio, lacksScale, lacksViewport };

@@ -2,8 +2,11 @@
 /*
  * Debian's chromium through puppeteer-core over WebDriver BiDi (the
  * chromium-bidi mapper that puppeteer-core ships, over DevTools).  BiDi
- * gives everything the harness asks but three things, done through
+ * gives everything the harness asks but four things, done through
  * DevTools, each named where it is:
+ *   - the browser's own lines on the page's console (WebGL's warnings, a
+ *     failed request): BiDi's log has the page's console calls and errors
+ *     only;
  *   - a phone's page (mobile: the viewport meta tag applies) and a touch
  *     screen's page (touch: the page knows touch points): BiDi has no
  *     such emulation;
@@ -79,20 +82,31 @@ async function launch({ env, args = [], scale } = {}) {
 
 async function newPage(browser, options = {}) {
 	const { viewport, scale, mobile, touch } = options;
-	if (!mobile && !touch)
-		return bidi.newBidiPage(browser, { viewport, scale });
-	const page = await bidi.newBidiPage(browser, {});
-	/* DevTools: BiDi emulates neither a phone nor a touch screen */
-	const cdp = await page.createCDPSession();
-	try {
-		const size = viewport || { width: 1000, height: 800 };
-		await cdp.send('Emulation.setDeviceMetricsOverride', { width: size.width, height: size.height, deviceScaleFactor: scale || 0, mobile: !!mobile });
-		await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-	} finally {
-		/* the emulation stays with the page after the session goes */
-		page.orbelanzaCdp = cdp;
+	const emulated = mobile || touch;
+	const page = await bidi.newBidiPage(browser, emulated ? {} : { viewport, scale });
+	if (emulated) {
+		/* DevTools: BiDi emulates neither a phone nor a touch screen */
+		const cdp = await page.createCDPSession();
+		try {
+			const size = viewport || { width: 1000, height: 800 };
+			await cdp.send('Emulation.setDeviceMetricsOverride', { width: size.width, height: size.height, deviceScaleFactor: scale || 0, mobile: !!mobile });
+			await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+		} finally {
+			/* the emulation stays with the page after the session goes */
+			page.orbelanzaCdp = cdp;
+		}
 	}
+	await listenToBrowserLog(page);
 	return page;
+}
+
+/* DevTools: what Chromium itself puts on the page's console (WebGL's
+ * warnings, a request that failed, an intervention), which BiDi's log
+ * leaves out, into the page's console lines with the page's own. */
+async function listenToBrowserLog(page) {
+	const cdp = page.orbelanzaCdp || (page.orbelanzaCdp = await page.createCDPSession());
+	cdp.on('Log.entryAdded', ({ entry }) => page.orbelanzaConsole.push(entry.text));
+	await cdp.send('Log.enable');
 }
 
 /* DevTools: the mouse at viewport (x, y) with no button held. */
@@ -114,7 +128,7 @@ module.exports = {
 	newPage,
 	moveUnpressed,
 	collectGarbage,
-	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true,
+	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, scaleEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true,
 		/* positions reach the page as given */
 		pointer: { mouse: 'exact', touch: 'exact', pen: 'exact' } },
 };

@@ -50,7 +50,7 @@ module.exports = {
 	...bidi,
 	launch,
 	newPage,
-	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, moveUnpressed: false, collectGarbage: false, jsHeap: false,
+	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, scaleEmulation: true, moveUnpressed: false, collectGarbage: false, jsHeap: false,
 		/* a mouse's positions are rounded to the screen's real device pixels
 		 * (an emulated ratio does not change them), a finger's to whole CSS
 		 * pixels */
