@@ -85,6 +85,8 @@ const capabilities = {
 	collectGarbage: false,
 	jsHeap: false,
 	initScript: false,
+	/* the console is gathered from the document's load on (COLLECTOR) */
+	consoleFromStart: false,
 	/* GDK_SCALE is a whole number */
 	fractionalScale: false,
 	/* WebKit's zoom leaves devicePixelRatio at 1 */
@@ -105,6 +107,7 @@ const capabilities = {
 		collectGarbage: 'WebKitWebDriver has no garbage collection command',
 		jsHeap: 'WebKit gives the page no measure of its heap (performance.memory)',
 		initScript: 'WebKitWebDriver runs no script before a page\'s own (WebDriver classic has no such command, and this driver no BiDi)',
+		consoleFromStart: 'WebKitWebDriver hands over no console: the page\'s own collector starts when the document has loaded, after the first lines, and sees none of the browser\'s messages',
 		fractionalScale: 'GTK scales by whole numbers only (GDK_SCALE)',
 		zoomChangesRatio: 'WebKit\'s zoom leaves devicePixelRatio at 1 and tells the page nothing (docs/web.md)',
 		minWindowWidth: 'MiniBrowser\'s window is at least 447 pixels wide (its toolbar)',
