@@ -36,8 +36,12 @@ function expectOnlyOutput(seen, what) {
 	assert.deepEqual(seen.console, seen.output, `${what}: the console is not #output's lines, in order`);
 }
 
+/* The whole console, from the document's start, the browser's messages
+ * too: where the driver hands it over. */
+const NO_CONSOLE = h.lacks('consoleFromStart');
+
 describe(`${CONFIG}: the console`, () => {
-	test('at start-up it shows the report and the first reshape line, nothing else', async (t) => {
+	test('at start-up it shows the report and the first reshape line, nothing else', { skip: NO_CONSOLE }, async (t) => {
 		const s = await start(browser.session, browser.server.url, t);
 		try {
 			await waitLine(s, 0, `reshape ${s.width}x${s.height}`);
@@ -49,7 +53,7 @@ describe(`${CONFIG}: the console`, () => {
 		}
 	});
 
-	test('in use (points added, picked, dragged and deleted, the frame resized, the program ended) it shows the output only', async (t) => {
+	test('in use (points added, picked, dragged and deleted, the frame resized, the program ended) it shows the output only', { skip: NO_CONSOLE }, async (t) => {
 		const s = await start(browser.session, browser.server.url, t);
 		try {
 			for (const [column, row] of [[100, 100], [220, 80], [300, 200], [150, 260]])

@@ -44,12 +44,13 @@ describe(CONFIG, () => {
 		s.edits.push('delete');
 		await expectScene(s, 'DEL back on the canvas');
 		await waitLine(s, lines(before).length, 'Borrado el punto 2');
-		assert.deepEqual((await h.keysSeen(s.p)).filter((k) => k.key !== 'Shift').map(({ key, prevented, to }) => ({ key, prevented, to })), [
-			{ key: 'PageDown', prevented: false, to: 'canvas' },
-			{ key: 'Tab', prevented: false, to: 'canvas' },
-			{ key: 'Delete', prevented: false, to: next },
-			{ key: 'Tab', prevented: false, to: next },
-			{ key: 'Delete', prevented: true, to: 'canvas' },
+		/* the keys by code: WebKitGTK names Shift+Tab's key "Unidentified" */
+		assert.deepEqual((await h.keysSeen(s.p)).filter((k) => k.code !== 'ShiftLeft').map(({ code, prevented, to }) => ({ code, prevented, to })), [
+			{ code: 'PageDown', prevented: false, to: 'canvas' },
+			{ code: 'Tab', prevented: false, to: 'canvas' },
+			{ code: 'Delete', prevented: false, to: next },
+			{ code: 'Tab', prevented: false, to: next },
+			{ code: 'Delete', prevented: true, to: 'canvas' },
 		], 'the default is prevented only for the program\'s key on the canvas');
 		await finish(s);
 	});
@@ -96,10 +97,11 @@ describe(CONFIG, () => {
 	 * input (capabilities.moveUnpressed: Firefox's driver has none), and
 	 * headless Chromium gives another page a window of its own that takes
 	 * neither the focus nor the visibility of this one, so the button is
-	 * still down there as far as the browser knows. */
+	 * still down there as far as the browser knows (WebKit's driver has
+	 * one mouse for all its windows: a release in another is one). */
 	const LOST = [
 		{ name: 'a move with no button held', lose: (p) => h.moveUnpressed(p, 200, 300), here: () => h.capabilitiesOf(CONFIG).moveUnpressed },
-		{ name: 'the release in another tab', lose: (p) => h.releaseInAnotherTab(p), here: () => ['chromium-llvmpipe', 'firefox'].includes(CONFIG) },
+		{ name: 'the release in another tab', lose: (p) => h.releaseInAnotherTab(p), here: () => ['chromium-llvmpipe', 'firefox'].includes(CONFIG) || h.CONFIGS[CONFIG].engine === 'webkit' },
 	];
 	for (const way of LOST.filter((w) => w.here())) {
 		test(`a release lost mid-drag (${way.name}) ends the drag where the program last had the pointer`, async (t) => {
@@ -149,7 +151,7 @@ describe(CONFIG, () => {
 		{ name: 'down', dx: 0, dy: 1 },
 	];
 	for (const dir of DIRECTIONS) {
-		test(`touch: taps add, a drag ${dir.name} moves the picked point all the way, a second finger does nothing`, async (t) => {
+		test(`touch: taps add, a drag ${dir.name} moves the picked point all the way, a second finger does nothing`, { skip: h.lacks('touch') }, async (t) => {
 			const s = await start(browser.session, browser.server.url, t, { touch: true, viewport: { width: 360, height: 640 } });
 			const scrolled = await h.scrollPosition(s.p);
 			const tap = async (c, r) => {

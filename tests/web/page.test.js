@@ -125,7 +125,14 @@ describe(CONFIG, () => {
 			await addPoint(s, c, r);
 			await expectScene(s, `click ${s.edits.length}`);
 		}
-		/* a middle and a right click on nothing add nothing */
+		await expectUnchanged(s, before, 'running', 'the clicks');
+		await finish(s);
+	});
+
+	test('a middle and a right click on nothing add nothing', { skip: h.lacks('otherButtons') }, async () => {
+		const s = await startWith(POINTS.six);
+		await h.settle(s.p);
+		const before = await h.output(s.p);
 		await h.click(s.p, 60, 60, 'middle');
 		await h.click(s.p, 420, 300, 'right');
 		await expectUnchanged(s, before, 'running', 'middle and right clicks');
@@ -335,7 +342,7 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
-	test('on a device pixel ratio of 2 each scene pixel is 2x2 crisp device pixels', async () => {
+	test('on a device pixel ratio of 2 each scene pixel is 2x2 crisp device pixels', { skip: h.lacksRatio(2) }, async () => {
 		const s = await start(null, { scale: 2 });
 		assert.equal(await h.devicePixelRatio(s.p), 2, 'the page\'s device pixel ratio');
 		const box = await h.canvasBox(s.p);

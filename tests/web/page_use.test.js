@@ -69,7 +69,7 @@ describe(CONFIG, () => {
 		{ name: '200 % zoom of a 1000x800 window', viewport: { width: 500, height: 400 }, scale: 2 },
 	];
 	for (const room of ROOMS) {
-		test(`${room.name}: no sideways scroll, the frame fits, the reshape line says its size, the grip works`, async (t) => {
+		test(`${room.name}: no sideways scroll, the frame fits, the reshape line says its size, the grip works`, { skip: h.lacksRatio(room.scale) }, async (t) => {
 			const options = { viewport: room.viewport, scale: room.scale, mobile: room.mobile && browser.session.engine.capabilities.mobileEmulation };
 			const s = await start(browser.session, browser.server.url, t, options);
 			const fit = await h.evaluate(s.p, () => ({
@@ -112,7 +112,7 @@ describe(CONFIG, () => {
 		...[0.9, 1.1, 1.25].map((z) => ({ name: `zoom ${Math.round(z * 100)} %`, scale: z, viewport: { width: Math.round(1000 / z), height: Math.round(800 / z) } })),
 	];
 	for (const row of RATIOS) {
-		test(`${row.name}: whole device pixels per scene pixel, on a whole device pixel, every click under the pointer`, async (t) => {
+		test(`${row.name}: whole device pixels per scene pixel, on a whole device pixel, every click under the pointer`, { skip: h.lacksRatio(row.scale) }, async (t) => {
 			const s = await start(browser.session, browser.server.url, t, { scale: row.scale, viewport: row.viewport });
 			const ratio = await h.evaluate(s.p, () => devicePixelRatio);
 			assert.ok(Math.abs(ratio - row.scale) < 1e-3, `the page's ratio is ${ratio}`);
@@ -163,20 +163,21 @@ describe(CONFIG, () => {
 		});
 	}
 
-	test('a frame larger than the largest drawing buffer: one scene unit per pixel, the rest background, clicks under the pointer', async (t) => {
+	/* At ratio 1: the screen's pixels are the scene's units. */
+	test('a frame larger than the largest drawing buffer: one scene unit per pixel, the rest background, clicks under the pointer', { skip: h.lacksRatio(1) }, async (t) => {
 		const s = await start(browser.session, browser.server.url, t);
-		/* the browser's largest drawing buffer width, found with canvases of
+		/* the browser's largest drawing buffer width, found with a canvas of
 		 * the test's own: the widest whose drawing buffer is as wide (past
-		 * it Chromium gives less, Firefox halves it) */
+		 * it Chromium gives less, Firefox halves it).  One canvas, its width
+		 * changed: WebKit counts every context made, lost or not, and past
+		 * 16 takes the oldest, the program's, away for good */
 		const limit = await h.evaluate(s.p, () => {
+			const c = document.createElement('canvas');
+			c.height = 8;
+			const gl = c.getContext('webgl');
 			const fits = (w) => {
-				const c = document.createElement('canvas');
 				c.width = w;
-				c.height = 8;
-				const gl = c.getContext('webgl');
-				const ok = gl.drawingBufferWidth === w;
-				gl.getExtension('WEBGL_lose_context').loseContext();
-				return ok;
+				return gl.drawingBufferWidth === w;
 			};
 			let lo = 1, hi = 1 << 17;
 			while (hi - lo > 1) {
@@ -186,6 +187,7 @@ describe(CONFIG, () => {
 				else
 					hi = mid;
 			}
+			gl.getExtension('WEBGL_lose_context').loseContext();
 			return lo;
 		});
 		assert.ok(limit >= 4096 && limit < 1 << 17, `the drawing buffer's limit: ${limit}`);

@@ -169,8 +169,8 @@ async function changeRatio(s, chord) {
 /* ---- the cases ------------------------------------------------------------------- */
 
 describe(CONFIG, () => {
-	test('at real device scale factors every press lands in the scene pixel painted under it, each k x k device pixels', async (t) => {
-		for (const factor of FACTORS) {
+	for (const factor of FACTORS) {
+		test(`at a real device scale factor of ${factor} every press lands in the scene pixel painted under it, each k x k device pixels`, { skip: h.lacksScale(factor) }, async (t) => {
 			const session = await h.launch(CONFIG, { scale: factor });
 			try {
 				const s = await start(session, browser.server.url, t);
@@ -182,10 +182,10 @@ describe(CONFIG, () => {
 			} finally {
 				await h.close(session);
 			}
-		}
-	});
+		});
+	}
 
-	test('the ratio changed after load, again and again: the frame refits, the program reshapes, presses land under the pointer', async (t) => {
+	test('the ratio changed after load, again and again: the frame refits, the program reshapes, presses land under the pointer', { skip: h.lacks('zoomChangesRatio') }, async (t) => {
 		/* Zoom comes from the browser's window; BiDi's and DevTools'
 		 * emulated ratios change devicePixelRatio but tell the page
 		 * nothing (no resolution query changes, no resize), as no screen
@@ -282,10 +282,15 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
-	test('the right button does nothing on the canvas: no context menu, and a drag goes on through it', async (t) => {
+	test('orbelanza.wasm is fetched once', async (t) => {
 		const s = await start(browser.session, browser.server.url, t);
 		assert.equal(await h.evaluate(s.p, () => performance.getEntriesByType('resource').filter((e) => /\/orbelanza\.wasm$/.test(e.name)).length), 1,
 			'orbelanza.wasm fetched once');
+		await finish(s);
+	});
+
+	test('the right button does nothing on the canvas: no context menu, and a drag goes on through it', { skip: h.lacks('otherButtons') }, async (t) => {
+		const s = await start(browser.session, browser.server.url, t);
 		await h.evaluate(s.p, () => {
 			window.menus = [];
 			/* after the page's own listener (capture, on the window) */
@@ -313,7 +318,7 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
-	test('a right click during a finger drag adds nothing; a press whose release never comes does not lock the page', async (t) => {
+	test('a right click during a finger drag adds nothing; a press whose release never comes does not lock the page', { skip: h.lacks('touch', 'otherButtons') }, async (t) => {
 		const caps = browser.session.engine.capabilities;
 		const s = await start(browser.session, browser.server.url, t, caps.touchEmulation ? { touch: true } : undefined);
 		/* a finger picks a point and drags it; the mouse's right button
@@ -344,8 +349,8 @@ describe(CONFIG, () => {
 		await finish(s);
 	});
 
-	test('the first size leaves the grip its room in narrow windows, clear of an overlay scroll bar, and the grip resizes', async (t) => {
-		for (const viewport of [{ width: 360, height: 640 }, { width: 500, height: 400 }, { width: 420, height: 500 }]) {
+	for (const viewport of [{ width: 360, height: 640 }, { width: 500, height: 400 }, { width: 420, height: 500 }]) {
+		test(`the first size leaves the grip its room in a ${viewport.width}x${viewport.height} window, clear of an overlay scroll bar, and the grip resizes`, { skip: h.lacksViewport(viewport.width) }, async (t) => {
 			const s = await start(browser.session, browser.server.url, t, { viewport });
 			const l = await layout(s);
 			expectFits(l, `${viewport.width}x${viewport.height}`);
@@ -357,6 +362,6 @@ describe(CONFIG, () => {
 			const after = await layout(s);
 			assert.ok(after.scene[0] < l.scene[0] && after.scene[1] < l.scene[1], `the grip made ${after.scene} of ${l.scene}`);
 			await finish(s);
-		}
-	});
+		});
+	}
 });

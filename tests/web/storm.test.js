@@ -44,7 +44,7 @@ const { play, pointerRounding } = require('./storm/play');
 
 /* About a minute of events in each browser on two cores (each event one
  * to a dozen input actions: 18,500 events are about 30,000 actions). */
-const DEFAULT_EVENTS = { chromium: 18500, firefox: 15500 };
+const DEFAULT_EVENTS = { chromium: 18500, firefox: 15500, webkit: 8000 };
 const SEED = BigInt(process.env.STORM_SEED || '20241222');
 const TOTAL = Number(process.env.STORM_EVENTS || DEFAULT_EVENTS[h.CONFIGS[CONFIG].engine]);
 
@@ -111,7 +111,11 @@ test(`${CONFIG}: a seeded storm of real input keeps the canvas and every output 
 	 * replay's fresh page has too */
 	const probe = await page();
 	await h.closePage(probe.p);
-	const events = generate({ seed: SEED, count: TOTAL, layout: probe.layout, kinds: probe.kinds });
+	/* the middle and the right button only where the driver gives them
+	 * (WebKit's does not: engines/webkit.js) */
+	const buttons = browser.session.engine.capabilities.otherButtons !== false;
+	const events = generate({ seed: SEED, count: TOTAL, layout: probe.layout, kinds: probe.kinds })
+		.filter((e) => buttons || !e.kind.startsWith('other button'));
 	/* the checks' own sequence: the events stay the same whatever is checked */
 	const gaps = sequence(SEED ^ 0x5eedn);
 	let next = gaps.between(60, 120);

@@ -73,6 +73,9 @@ async function screenshotBox(p, clip) {
 	if (clip.x < 0 || clip.y < 0 || clip.x + clip.width > v.width + 1e-6 || clip.y + clip.height > v.height + 1e-6)
 		throw new Error(`the box (${clip.x}, ${clip.y}) ${clip.width}x${clip.height} is not all in the ${v.width}x${v.height} viewport`);
 	const shot = await screenshot(p);
+	/* the screen's pixels a CSS pixel: the ratio, and the zoom of an
+	 * engine whose zoom the ratio leaves out (WebKit's) */
+	v.ratio *= p.engine.zoom ? p.engine.zoom(p.session.browser) : 1;
 	/* the viewport in device pixels, with its scroll bar or without
 	 * (Chromium's BiDi capture leaves it out), and Firefox drops a
 	 * fraction of a pixel */
@@ -144,7 +147,9 @@ async function title(p) {
 /* The renderer WebGL gives a probe canvas of the page's own (the product
  * canvas's context is the program's). */
 async function renderer(p) {
-	return evaluate(p, () => {
+	/* an engine whose WebGL names no renderer says what runs beneath it */
+	const beneath = p.engine.rendererBeneath ? ` over ${p.engine.rendererBeneath(p.session.browser)}` : '';
+	const name = await evaluate(p, () => {
 		const gl = document.createElement('canvas').getContext('webgl');
 		if (!gl)
 			return null;
@@ -155,6 +160,7 @@ async function renderer(p) {
 			lose.loseContext();
 		return String(name);
 	});
+	return name === null ? null : name + beneath;
 }
 
 /* Throws unless the page's WebGL renderer is its configuration's; gives the

@@ -6,11 +6,12 @@
  * live only in engines/NAME.js.
  *
  * The engine interface.  Every engines/NAME.js exports the same:
- *   launch({ display, env, args, prefs, scale }) -> browser
+ *   launch({ display, env, args, prefs, scale, zoom }) -> browser
  *       scale: a REAL device scale factor, as a screen of that density
  *       gives it (chromium --force-device-scale-factor, firefox
  *       layout.css.devPixelsPerPx, webkit GDK_SCALE: whole numbers only);
- *       never emulation.
+ *       never emulation.  zoom: the browser's own zoom from its start
+ *       (webkit GDK_DPI_SCALE; an engine without one ignores it).
  *   newPage(browser, { viewport: { width, height }, scale, mobile, touch })
  *       -> page.  scale here is an EMULATED ratio, kept for the cases that
  *       were written on it; mobile and touch: a phone's page, a touch
@@ -41,7 +42,11 @@
  *       screen's real device pixels), 'css' (to whole CSS pixels), or null
  *       (no such input); input.js aims so that the rounding keeps the
  *       point in the pixel aimed at; a case that needs what an
- *       engine lacks is skipped where that is decided, saying why
+ *       engine lacks is skipped where that is decided, saying why.
+ *       An engine that lacks more says false to it (WebKit: scaleEmulation,
+ *       fractionalScale, zoomChangesRatio, otherButtons, initScript, and
+ *       minWindowWidth, a number) and why in capabilities.whyNot; lacks,
+ *       lacksRatio, lacksScale and lacksViewport below give a case's skip.
  * An engine may add calls of its own where its protocol alone can do
  * something (chromium's moveUnpressed, collectGarbage); the call's comment says
  * why, and capabilities names it.  Media features (forced-colors,
@@ -69,6 +74,12 @@ const CONFIGS = {
 	},
 	/* headless Firefox gets no WebGL */
 	firefox: { engine: 'firefox', display: true, renderer: /llvmpipe/i },
+	/* WebKitGTK's MiniBrowser: WebGL says "Apple GPU" whatever runs it,
+	 * and the engine adds the GL beneath it (engines/webkit.js); at a real
+	 * ratio of 2, and at WebKit's zoom of 150 % (devicePixelRatio 1) */
+	webkit: { engine: 'webkit', display: true, renderer: /^Apple GPU over llvmpipe/ },
+	'webkit-2x': { engine: 'webkit', display: true, scale: 2, renderer: /^Apple GPU over llvmpipe/ },
+	'webkit-zoom': { engine: 'webkit', display: true, zoom: 1.5, renderer: /^Apple GPU over llvmpipe/ },
 };
 
 /* Whether a WebGL renderer's name is the one configuration name must get
@@ -107,7 +118,7 @@ async function launch(name, options = {}) {
 	const browser = await engine.launch({
 		display: config.display ? env.DISPLAY : null, env,
 		args: [...(config.args || []), ...(options.args || [])], prefs: { ...config.prefs, ...options.prefs },
-		scale: options.scale || config.scale,
+		scale: options.scale || config.scale, zoom: options.zoom || config.zoom,
 	});
 	/* the real scale factor: what the 'device' pointers round to */
 	return { name, config, engine, browser, scale: options.scale || config.scale || 1 };
@@ -181,4 +192,43 @@ function useBrowser(options = {}) {
 	return browser;
 }
 
-module.exports = { CONFIGS, rendererFits, capabilitiesOf, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser };
+/* Why this process's configuration (CONFIG) cannot give what a case
+ * needs, or false when it can: the case's skip option, decided where the
+ * case is declared ({ skip: lacks('touch') }), in the engine's words.
+ * needs: names of the engines' capabilities; an engine lacks one it says
+ * false to (capabilities.whyNot says why). */
+function lacks(...needs) {
+	const config = CONFIGS[CONFIG];
+	if (!config)
+		return false; /* useBrowser says what is wrong */
+	const { capabilities } = engineOf(config.engine);
+	for (const need of needs)
+		if (capabilities[need] === false)
+			return `${CONFIG}: ${(capabilities.whyNot && capabilities.whyNot[need]) || `no ${need}`}`;
+	return false;
+}
+
+/* The same for a case whose page is shown at device pixel ratio ratio:
+ * an engine that emulates none gives only its configuration's own. */
+function lacksRatio(ratio) {
+	const config = CONFIGS[CONFIG];
+	return config && (config.scale || 1) === ratio ? false : lacks('scaleEmulation');
+}
+
+/* The same for a case that launches the configuration at a real scale
+ * factor: a fraction where the engine has whole ones only. */
+function lacksScale(factor) {
+	return Number.isInteger(factor) ? false : lacks('fractionalScale');
+}
+
+/* The same for a page in a viewport width CSS pixels wide: narrower than
+ * the engine's narrowest window (at the configuration's zoom). */
+function lacksViewport(width) {
+	const config = CONFIGS[CONFIG];
+	const { capabilities } = engineOf(config.engine);
+	if (!capabilities.minWindowWidth || width * (config.zoom || 1) >= capabilities.minWindowWidth)
+		return false;
+	return `${CONFIG}: a ${width} pixel wide viewport: ${capabilities.whyNot.minWindowWidth}`;
+}
+
+module.exports = { CONFIGS, rendererFits, capabilitiesOf, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser, lacks, lacksRatio, lacksScale, lacksViewport };
