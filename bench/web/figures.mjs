@@ -12,7 +12,7 @@ export function median(list) {
 }
 
 /* { n, min, median } of samples. */
-export const summary = (samples) => ({ n: samples.length, min: min(samples), median: median(samples) });
+export const summary = (samples) => ({n: samples.length, min: min(samples), median: median(samples)});
 
 /* head: column names; rows: arrays of strings; the first `left` columns
  * are aligned left, the others right.  Returns the lines. */

@@ -40,7 +40,7 @@ export function watchLoad() {
 			noted[key] = performance.now();
 	};
 	const log = console.log;
-	console.log = function (...parts) {
+	console.log = function(...parts) {
 		note('firstLine');
 		if (/^reshape \d+x\d+$/.test(String(parts[0])))
 			note('reshape');
@@ -50,7 +50,7 @@ export function watchLoad() {
 		const original = WebAssembly[name];
 		if (!original)
 			continue;
-		WebAssembly[name] = function (...args) {
+		WebAssembly[name] = function(...args) {
 			note('wasmAsked');
 			return original.apply(this, args).then((result) => {
 				note('wasmReady');
@@ -59,7 +59,7 @@ export function watchLoad() {
 		};
 	}
 	const getContext = HTMLCanvasElement.prototype.getContext;
-	HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+	HTMLCanvasElement.prototype.getContext = function(type, ...rest) {
 		const webgl = /webgl/.test(String(type));
 		if (webgl)
 			note('contextAsked');
@@ -82,7 +82,7 @@ export function watchLoad() {
 }
 
 export function loadPhases() {
-	const phases = { ...window.orbelanzaLoad };
+	const phases = {...window.orbelanzaLoad };
 	const navigation = performance.getEntriesByType('navigation')[0];
 	if (navigation)
 		phases.document = navigation.responseEnd;

@@ -12,10 +12,14 @@
  * row is one more entry of ROWS.  Times are taken inside the page
  * (performance.now), never across the driver.
  */
-import { createRequire } from 'node:module';
-import { summary } from './figures.mjs';
-import { LOAD_PHASES, loadPhaseProblems, loadPhases, watchLoad } from './load_phases.mjs';
-import { benchProblems, pageBenchProblems } from './verdict.mjs';
+import {createRequire} from 'node:module';
+import {summary} from './figures.mjs';
+import {LOAD_PHASES,
+	loadPhaseProblems,
+	loadPhases,
+	watchLoad} from './load_phases.mjs';
+import {benchProblems,
+	pageBenchProblems} from './verdict.mjs';
 
 const require = createRequire(import.meta.url);
 const h = require('../../tests/web/harness');
@@ -211,8 +215,15 @@ async function longSession([column, row, steps, lines]) {
 	const box = canvas.getBoundingClientRect();
 	const at = (c, r) => ({ clientX: box.left + c + 0.5, clientY: box.top + r + 0.5 });
 	const pointer = (type, c, r, buttons) => canvas.dispatchEvent(new PointerEvent(type, {
-		bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse', isPrimary: true,
-		button: type === 'pointermove' ? -1 : 0, buttons, ...at(c, r),
+		bubbles: true,
+		cancelable: true,
+		composed: true,
+		pointerId: 1,
+		pointerType: 'mouse',
+		isPrimary: true,
+		button: type === 'pointermove' ? -1 : 0,
+		buttons,
+		...at(c, r),
 	}));
 	const frame = () => new Promise((r) => requestAnimationFrame(r));
 	const PER_FRAME = 500;
@@ -273,8 +284,10 @@ async function memory(ctx) {
 		return {
 			raw: { renderer: ctx.renderer, memory: { start, after } },
 			figures: [
-				...one('wasm at the start', 'MiB', mib(start.wasm)), ...one('wasm after', 'MiB', mib(after.wasm)),
-				...one('JS heap at the start', 'MiB', mib(start.js)), ...one('JS heap after', 'MiB', mib(after.js)),
+				...one('wasm at the start', 'MiB', mib(start.wasm)),
+				...one('wasm after', 'MiB', mib(after.wasm)),
+				...one('JS heap at the start', 'MiB', mib(start.js)),
+				...one('JS heap after', 'MiB', mib(after.js)),
 				{ name: `session of ${steps} drag steps and ${outputs} lines`, unit: 's', ...summary([seconds]) },
 			],
 			ratios: [],
@@ -329,15 +342,9 @@ async function editCycle(ctx) {
 const angleOf = (session) => (/SwiftShader/i.test(String(session.config.renderer)) ? 'swiftshader' : 'gl');
 
 export const ROWS = [
-	{ name: 'load', about: 'navigation start to the first "reshape WxH" line; site: build-web/site under the strict policy, canvas2d: bench/web/canvas2d',
-		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: load, problems: pageProblems('load') },
-	{ name: 'load-phases', about: 'the same loads, each phase\'s end (load_phases.mjs), ms from the navigation\'s start',
-		configs: ['chromium-swiftshader', 'chromium-llvmpipe', 'firefox'], site: 'site', run: loadPhaseRow,
-		problems: (result) => loadPhaseProblems(result.raw) },
-	{ name: 'del', about: `DEL: key event to its line in #output and painted, with ${FEW_LINES} and ${MANY_LINES} lines in #output`,
-		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: del, problems: pageProblems('del') },
-	{ name: 'memory', about: 'wasm memory and JS heap (after a collection, where the browser gives both) around a long session',
-		configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: memory, problems: pageProblems('memory') },
-	{ name: 'edit-cycle', about: 'one drag step (editCycle, then a 1-pixel glReadPixels) and its parts; plain: the emulation alone, batched: through web/gl',
-		configs: ['chromium-swiftshader'], site: 'bench', run: editCycle, problems: (result, ctx) => benchProblems(result.raw, angleOf(ctx.session)) },
+	{name: 'load', about: 'navigation start to the first "reshape WxH" line; site: build-web/site under the strict policy, canvas2d: bench/web/canvas2d', configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: load, problems: pageProblems('load')},
+	{name: 'load-phases', about: 'the same loads, each phase\'s end (load_phases.mjs), ms from the navigation\'s start', configs: ['chromium-swiftshader', 'chromium-llvmpipe', 'firefox'], site: 'site', run: loadPhaseRow, problems: (result) => loadPhaseProblems(result.raw)},
+	{name: 'del', about: `DEL: key event to its line in #output and painted, with ${FEW_LINES} and ${MANY_LINES} lines in #output`, configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: del, problems: pageProblems('del')},
+	{name: 'memory', about: 'wasm memory and JS heap (after a collection, where the browser gives both) around a long session', configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: memory, problems: pageProblems('memory')},
+	{name: 'edit-cycle', about: 'one drag step (editCycle, then a 1-pixel glReadPixels) and its parts; plain: the emulation alone, batched: through web/gl', configs: ['chromium-swiftshader'], site: 'bench', run: editCycle, problems: (result, ctx) => benchProblems(result.raw, angleOf(ctx.session))},
 ];

@@ -23,12 +23,14 @@
  * figures, 1 when one failed, gave a figure short or the run took too long
  * (BENCH_TIMEOUT_MS in all, default 1800000), 2 on bad use.
  */
-import { existsSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { table } from './figures.mjs';
-import { ROWS } from './rows.mjs';
+import {existsSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {dirname,
+	join,
+	resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {table} from './figures.mjs';
+import {ROWS} from './rows.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(import.meta.url);
@@ -53,7 +55,10 @@ if (!buildDir || rowNames.some((n) => !ROWS.some((r) => r.name === n)) || (onlyC
 	process.exit(2);
 }
 const rows = ROWS.filter((r) => rowNames.includes(r.name));
-const folders = { site: resolve(buildDir, 'site'), bench: resolve(buildDir, 'bench') };
+const folders = {
+	site: resolve(buildDir, 'site'),
+	bench: resolve(buildDir, 'bench')
+};
 for (const row of rows) {
 	const need = row.site === 'bench' ? join(folders.bench, 'batched', 'index.html') : join(folders.site, 'index.html');
 	if (!existsSync(need)) {
@@ -80,7 +85,7 @@ const killer = setTimeout(() => {
 try {
 	const urls = {};
 	for (const [name, root, options] of [['site', folders.site, { csp: true }], ['canvas2d', join(here, 'canvas2d'), { csp: true }],
-		['bench', folders.bench, { headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' } }]]) {
+		     ['bench', folders.bench, { headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' } }]]) {
 		const server = await serve(root, options);
 		servers.push(server);
 		urls[name] = server.url;

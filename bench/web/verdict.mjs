@@ -14,7 +14,7 @@
  * swiftshader, anything but SwiftShader (and some WebGL) for gl.  Each page
  * must have ended with figures, and the same ones.
  */
-import { createRequire } from 'node:module';
+import {createRequire} from 'node:module';
 
 export const VARIANTS = ['plain', 'batched'];
 
@@ -39,8 +39,7 @@ export function benchProblems(results, angle) {
 	const plain = results && results.plain && results.plain.figures;
 	const batched = results && results.batched && results.batched.figures;
 	if (plain && batched && plain.size > 0 && batched.size > 0) {
-		const missing = [...batched.keys()].filter((k) => !plain.has(k))
-			.concat([...plain.keys()].filter((k) => !batched.has(k)));
+		const missing = [...batched.keys()].filter((k) => !plain.has(k)).concat([...plain.keys()].filter((k) => !batched.has(k)));
 		if (missing.length > 0)
 			problems.push(`the pages' figures differ: ${missing.join(', ')} only in one`);
 	}
@@ -102,7 +101,7 @@ export function pageBenchProblems(results, configs, figures) {
 			if (!m || !m.start || !m.after || !bytes(m.start.wasm) || !bytes(m.after.wasm))
 				problems.push(`${name} gave no wasm memory figures`);
 			else if (heap !== (bytes(m.start.js) && bytes(m.after.js)) ||
-			         (!heap && (m.start.js !== null || m.after.js !== null)))
+				(!heap && (m.start.js !== null || m.after.js !== null)))
 				problems.push(`${name} gave ${heap ? 'no' : 'a'} JS heap figure`);
 		}
 	}

@@ -380,14 +380,10 @@ describe(CONFIG, () => {
 	const STRICT = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
 	const FROM_FILE = /^Could not load the program's code, orbelanza\.wasm: a page opened from a file may not load it\. Serve this folder with a web server/;
 	const CAUSES = [
-		{ name: 'WebGL switched off', launch: { chromium: { args: ['--disable-webgl'] }, firefox: { prefs: { 'webgl.disabled': true } } },
-			text: /^This browser gives the page no WebGL: it is switched off, or not supported here, .*Switch WebGL .* on in the browser's settings/ },
-		{ name: 'a policy without \'wasm-unsafe-eval\'', headers: { 'Content-Security-Policy': "default-src 'self'; script-src 'self'; style-src 'self'" },
-			text: /^The site's Content-Security-Policy does not let this page run WebAssembly, .* must add 'wasm-unsafe-eval' to the policy's script-src/ },
-		{ name: 'Trusted Types without the page\'s policy', headers: { 'Content-Security-Policy': `${STRICT}; require-trusted-types-for 'script'; trusted-types other` },
-			text: /^The site's Content-Security-Policy asks for Trusted Types but does not allow the page's own policy, "orbelanza"\. .* must add orbelanza to the policy's trusted-types/ },
-		{ name: 'a page opened from a file', file: true,
-			text: { chromium: FROM_FILE, firefox: null } },
+		{ name: 'WebGL switched off', launch: { chromium: { args: ['--disable-webgl'] }, firefox: { prefs: { 'webgl.disabled': true } } }, text: /^This browser gives the page no WebGL: it is switched off, or not supported here, .*Switch WebGL .* on in the browser's settings/},
+		{ name: 'a policy without \'wasm-unsafe-eval\'', headers: { 'Content-Security-Policy': "default-src 'self'; script-src 'self'; style-src 'self'" }, text: /^The site's Content-Security-Policy does not let this page run WebAssembly, .* must add 'wasm-unsafe-eval' to the policy's script-src/},
+		{ name: 'Trusted Types without the page\'s policy', headers: { 'Content-Security-Policy': `${STRICT}; require-trusted-types-for 'script'; trusted-types other` }, text: /^The site's Content-Security-Policy asks for Trusted Types but does not allow the page's own policy, "orbelanza"\. .* must add orbelanza to the policy's trusted-types/},
+		{ name: 'a page opened from a file', file: true, text: { chromium: FROM_FILE, firefox: null } },
 	];
 	for (const cause of CAUSES) {
 		test(`${cause.name}: the status says so, and what to do`, async (t) => {
@@ -431,10 +427,8 @@ describe(CONFIG, () => {
 	 * its text: a listener that throws on a press, and a promise rejected
 	 * on one, both planted on the canvas and set off by a real click. */
 	const PLANTED = [
-		{ name: 'an error thrown', plant: () => document.getElementById('canvas').addEventListener('pointerdown', () => { throw new Error('planted fault'); }),
-			text: 'The program failed: Error: planted fault. Reload the page to start it again.' },
-		{ name: 'a promise rejected', plant: () => document.getElementById('canvas').addEventListener('pointerdown', () => { Promise.reject(new TypeError('planted rejection')); }),
-			text: 'The program failed: TypeError: planted rejection. Reload the page to start it again.' },
+		{ name: 'an error thrown', plant: () => document.getElementById('canvas').addEventListener('pointerdown', () => { throw new Error('planted fault'); }), text: 'The program failed: Error: planted fault. Reload the page to start it again.' },
+		{ name: 'a promise rejected', plant: () => document.getElementById('canvas').addEventListener('pointerdown', () => { Promise.reject(new TypeError('planted rejection')); }), text: 'The program failed: TypeError: planted rejection. Reload the page to start it again.' },
 	];
 	for (const planted of PLANTED) {
 		test(`${planted.name} while the program runs puts the page in failed, with its text`, async (t) => {
@@ -555,8 +549,7 @@ describe(CONFIG, () => {
 		await h.click(p, 200, 150);
 		s.edits.push(`add:200:${s.height - 150}`);
 		await expectScene(s, 'a point');
-		const targets = async () => h.evaluate(p, () => [...document.querySelectorAll('#commands button, #commands input')]
-			.filter((e) => e.getClientRects().length).map((e) => { const r = e.getBoundingClientRect(); return [e.id, Math.round(r.width), Math.round(r.height)]; }));
+		const targets = async () => h.evaluate(p, () => [...document.querySelectorAll('#commands button, #commands input')].filter((e) => e.getClientRects().length).map((e) => { const r = e.getBoundingClientRect(); return [e.id, Math.round(r.width), Math.round(r.height)]; }));
 		for (const [id, w, hh] of await targets())
 			assert.ok(w >= 24 && hh >= 24, `${id} is ${w} x ${hh}`);
 		await h.clickElement(p, '#end');

@@ -25,7 +25,8 @@ async function consoleAndOutput(s) {
 	await h.settle(s.p);
 	const output = lines(await h.output(s.p));
 	await h.waitFor(async () => s.p.console.length >= output.length, PICTURE_MS,
-	                `the console to show #output's ${output.length} lines`).catch(() => {});
+		       `the console to show #output's ${output.length} lines`)
+		.catch(() => {});
 	await h.settle(s.p, 500);
 	return { console: [...s.p.console], output: lines(await h.output(s.p)) };
 }
@@ -74,7 +75,7 @@ describe(`${CONFIG}: the console`, () => {
 			await h.waitFor(async () => lines(await h.output(s.p)).length > before + 1, PICTURE_MS, 'the button\'s line');
 			await h.dragFrameCorner(s.p, 40, 30);
 			await h.waitFor(async () => lines(await h.output(s.p)).some((l, i) => i > 20 && /^reshape /.test(l)),
-			                PICTURE_MS, 'a reshape line after the resize');
+				PICTURE_MS, 'a reshape line after the resize');
 			expectOnlyOutput(await consoleAndOutput(s), 'in use');
 
 			/* ESC on the canvas (the button took the focus) */

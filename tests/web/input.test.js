@@ -51,7 +51,8 @@ describe(CONFIG, () => {
 			{ code: 'Delete', prevented: false, to: next },
 			{ code: 'Tab', prevented: false, to: next },
 			{ code: 'Delete', prevented: true, to: 'canvas' },
-		], 'the default is prevented only for the program\'s key on the canvas');
+		],
+			'the default is prevented only for the program\'s key on the canvas');
 		await finish(s);
 	});
 

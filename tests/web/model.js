@@ -39,7 +39,7 @@ function modelPicture(width, height, edits, options = {}) {
 	/* Not as a child of the test runner: node --test marks its own children
 	 * (NODE_TEST_CONTEXT), and a node started with that mark answers in the
 	 * runner's protocol, not with plain output. */
-	const env = { ...process.env };
+	const env = {...process.env };
 	delete env.NODE_TEST_CONTEXT;
 	/* The answer through a file: see scene_model.cpp's -o. */
 	const file = answerFile();
@@ -58,17 +58,28 @@ function modelPicture(width, height, edits, options = {}) {
 	let pixels = null;
 	for (let i = 0; i < lines.length; i++) {
 		const f = lines[i].split(' ');
-		if (f[0] === 'deleted') m.deleted.push(Number(f[1]));
-		else if (f[0] === 'size') [m.width, m.height] = [Number(f[1]), Number(f[2])];
-		else if (f[0] === 'background') m.background = f.slice(1, 4).map(Number);
-		else if (f[0] === 'ink') m.ink = f.slice(1, 4).map(Number);
-		else if (f[0] === 'tolerance') m.tolerance = Number(f[1]);
-		else if (f[0] === 'points') m.points = Number(f[1]);
-		else if (f[0] === 'circle') m.circle = f.slice(1, 4).map(Number);
-		else if (f[0] === 'unwalked') m.unwalked = true;
-		else if (f[0] === 'picked') m.picked = f[1] === 'none' ? -1 : Number(f[1]);
-		else if (f[0] === 'dragging') m.dragging = f[1] === '1';
-		else if (f[0] === 'line') m.lines.push(lines[i].slice(5));
+		if (f[0] === 'deleted')
+			m.deleted.push(Number(f[1]));
+		else if (f[0] === 'size')
+			[m.width, m.height] = [Number(f[1]), Number(f[2])];
+		else if (f[0] === 'background')
+			m.background = f.slice(1, 4).map(Number);
+		else if (f[0] === 'ink')
+			m.ink = f.slice(1, 4).map(Number);
+		else if (f[0] === 'tolerance')
+			m.tolerance = Number(f[1]);
+		else if (f[0] === 'points')
+			m.points = Number(f[1]);
+		else if (f[0] === 'circle')
+			m.circle = f.slice(1, 4).map(Number);
+		else if (f[0] === 'unwalked')
+			m.unwalked = true;
+		else if (f[0] === 'picked')
+			m.picked = f[1] === 'none' ? -1 : Number(f[1]);
+		else if (f[0] === 'dragging')
+			m.dragging = f[1] === '1';
+		else if (f[0] === 'line')
+			m.lines.push(lines[i].slice(5));
 		else if (f[0] === 'ink-pixels' && pixels === null) {
 			const n = Number(f[1]);
 			if (!(n >= 0) || i + n >= lines.length)
@@ -118,4 +129,9 @@ function differences(got, want, tolerance) {
 	return { count, where: where.join('; ') };
 }
 
-module.exports = { modelPicture, differences, TOOL, BUILD };
+module.exports = {
+	modelPicture,
+	differences,
+	TOOL,
+	BUILD
+};

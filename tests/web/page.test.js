@@ -20,7 +20,6 @@ const { CONFIG, SITE, useBrowser, PICTURE_MS, finish, sceneY, addPoint, expectUn
 
 const W = 480, H = 360; /* the scene's size at start */
 
-
 const browser = useBrowser();
 
 /* ---- the scene as the test drives it ------------------------------------ */
@@ -234,7 +233,8 @@ describe(CONFIG, () => {
 		const markup = await h.evaluate(s.p, () => {
 			const output = document.getElementById('output');
 			return [...output.querySelectorAll('*')].filter((e) => e.parentNode !== output || e.tagName !== 'DIV' ||
-				[...e.childNodes].some((n) => n.nodeType !== Node.TEXT_NODE)).map((e) => e.outerHTML);
+										[...e.childNodes].some((n) => n.nodeType !== Node.TEXT_NODE))
+				.map((e) => e.outerHTML);
 		});
 		assert.deepEqual(markup, [], 'elements in #output besides its blocks of text');
 		assert.equal(await h.evaluate(s.p, () => window.orbelanzaRan), undefined, 'markup in a line ran');
@@ -243,10 +243,10 @@ describe(CONFIG, () => {
 
 	test('markers partly outside the window at all four edges', async () => {
 		const s = await start();
-		await addPoint(s, 0, 180);        /* x = 0 */
-		await addPoint(s, W - 1, 100);    /* x = W - 1 */
-		await addPoint(s, 240, 0);        /* top row: y = H */
-		await addPoint(s, 300, H - 1);    /* bottom row: y = 1 */
+		await addPoint(s, 0, 180); /* x = 0 */
+		await addPoint(s, W - 1, 100); /* x = W - 1 */
+		await addPoint(s, 240, 0); /* top row: y = H */
+		await addPoint(s, 300, H - 1); /* bottom row: y = 1 */
 		await expectScene(s, 'points on the edge rows and columns');
 		await drag(s, 0, 0, 180, [[-1, 180]], 'to x = -1');
 		await drag(s, 1, W - 1, 100, [[W, 100]], 'to x = W');
@@ -455,8 +455,8 @@ describe(CONFIG, () => {
 	/* A site with a file missing: the page says which, in words, and stays
 	 * failed; nothing runs. */
 	const MISSING = [
-		{ file: 'orbelanza.wasm', text: /^Could not load the program's code, orbelanza\.wasm \(.+\)\. Is it next to this page on the server\?$/ },
-		{ file: 'orbelanza.js', text: /^Could not load the program, orbelanza\.js\. Is it next to this page on the server\?$/ },
+		{ file: 'orbelanza.wasm', text: /^Could not load the program's code, orbelanza\.wasm \(.+\)\. Is it next to this page on the server\?$/},
+		{ file: 'orbelanza.js', text: /^Could not load the program, orbelanza\.js\. Is it next to this page on the server\?$/},
 	];
 	for (const missing of MISSING) {
 		test(`without ${missing.file} the status says the page failed to load it`, async () => {

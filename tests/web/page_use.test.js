@@ -73,7 +73,8 @@ describe(CONFIG, () => {
 			const options = { viewport: room.viewport, scale: room.scale, mobile: room.mobile && browser.session.engine.capabilities.mobileEmulation };
 			const s = await start(browser.session, browser.server.url, t, options);
 			const fit = await h.evaluate(s.p, () => ({
-				scroll: document.documentElement.scrollWidth, client: document.documentElement.clientWidth,
+				scroll: document.documentElement.scrollWidth,
+				client: document.documentElement.clientWidth,
 				frameRight: document.getElementById('frame').getBoundingClientRect().right,
 			}));
 			assert.ok(fit.scroll <= fit.client, `the page is ${fit.scroll} px wide in a viewport of ${fit.client}`);

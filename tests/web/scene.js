@@ -72,7 +72,7 @@ function crop(pic, width, height) {
 	const rgb = Buffer.alloc(w * h * 3);
 	for (let r = 0; r < h; r++)
 		pic.rgb.copy(rgb, r * w * 3, r * pic.width * 3, (r * pic.width + w) * 3);
-	return { ...pic, width: w, height: h, rgb };
+	return {...pic, width: w, height: h, rgb };
 }
 
 /* After h.settle: the picture still equals the model and #output and the
@@ -101,4 +101,18 @@ async function waitState(s, state) {
 	}, PICTURE_MS, `the status to say ${state}`);
 }
 
-module.exports = { CONFIG, SITE, useBrowser, PICTURE_MS, start, finish, sceneY, addPoint, expectScene, expectUnchanged, lines, waitLine, waitState };
+module.exports = {
+	CONFIG,
+	SITE,
+	useBrowser,
+	PICTURE_MS,
+	start,
+	finish,
+	sceneY,
+	addPoint,
+	expectScene,
+	expectUnchanged,
+	lines,
+	waitLine,
+	waitState
+};

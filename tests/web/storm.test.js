@@ -44,7 +44,11 @@ const { play, pointerRounding } = require('./storm/play');
 
 /* About a minute of events in each browser on two cores (each event one
  * to a dozen input actions: 18,500 events are about 30,000 actions). */
-const DEFAULT_EVENTS = { chromium: 18500, firefox: 15500, webkit: 8000 };
+const DEFAULT_EVENTS = {
+	chromium: 18500,
+	firefox: 15500,
+	webkit: 8000
+};
 const SEED = BigInt(process.env.STORM_SEED || '20241222');
 const TOTAL = Number(process.env.STORM_EVENTS || DEFAULT_EVENTS[h.CONFIGS[CONFIG].engine]);
 
@@ -97,7 +101,7 @@ async function run(events, check, { end }) {
 			}, 5000, 'the End button to end the program');
 			assert.equal(st.exitStatus, '0', `after End: ${st.text}`);
 		}
-		return { ...result, layout: s.layout, kinds: s.kinds };
+		return {...result, layout: s.layout, kinds: s.kinds };
 	} finally {
 		await h.stream(s.p).release().catch(() => {});
 		await h.closePage(s.p);
@@ -115,7 +119,7 @@ test(`${CONFIG}: a seeded storm of real input keeps the canvas and every output 
 	 * (WebKit's does not: engines/webkit.js) */
 	const buttons = browser.session.engine.capabilities.otherButtons !== false;
 	const events = generate({ seed: SEED, count: TOTAL, layout: probe.layout, kinds: probe.kinds })
-		.filter((e) => buttons || !e.kind.startsWith('other button'));
+			       .filter((e) => buttons || !e.kind.startsWith('other button'));
 	/* the checks' own sequence: the events stay the same whatever is checked */
 	const gaps = sequence(SEED ^ 0x5eedn);
 	let next = gaps.between(60, 120);

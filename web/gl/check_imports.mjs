@@ -17,36 +17,36 @@
  * imports nothing of GL's at all (no layer linked), or when the map does not
  * name every import.
  */
-import { readFileSync } from 'node:fs';
+import {readFileSync} from 'node:fs';
 
 function fail(message) {
-  console.error(`${process.argv[2]}: ${message}`);
-  process.exit(1);
+	console.error(`${process.argv[2]}: ${message}`);
+	process.exit(1);
 }
 
 if (process.argv.length !== 4) {
-  console.error('usage: node check_imports.mjs PROGRAM.wasm PROGRAM.js.symbols');
-  process.exit(2);
+	console.error('usage: node check_imports.mjs PROGRAM.wasm PROGRAM.js.symbols');
+	process.exit(2);
 }
 let imports, map;
 try {
-  imports = WebAssembly.Module.imports(new WebAssembly.Module(readFileSync(process.argv[2])));
-  map = readFileSync(process.argv[3], 'utf8');
+	imports = WebAssembly.Module.imports(new WebAssembly.Module(readFileSync(process.argv[2])));
+	map = readFileSync(process.argv[3], 'utf8');
 } catch (error) {
-  fail(error.message);
+	fail(error.message);
 }
 const names = new Map();
 for (const line of map.split('\n')) {
-  const m = /^(\d+):(.+)$/.exec(line);
-  if (m)
-    names.set(Number(m[1]), m[2]);
+	const m = /^(\d+):(.+)$/.exec(line);
+	if (m)
+		names.set(Number(m[1]), m[2]);
 }
 const functions = imports.filter((i) => i.kind === 'function').map((_, index) => names.get(index));
 if (functions.includes(undefined))
-  fail(`${process.argv[3]} does not name every imported function`);
+	fail(`${process.argv[3]} does not name every imported function`);
 const past = functions.filter((name) => /^gl[A-Z]/.test(name));
 if (past.length > 0)
-  fail(`GL called past the layer (web/gl/gl_batch.cpp): ${past.join(' ')}`);
+	fail(`GL called past the layer (web/gl/gl_batch.cpp): ${past.join(' ')}`);
 const below = functions.filter((name) => /^emscripten_gl[A-Z]|^current[A-Z]/.test(name));
 if (below.length === 0)
-  fail(`no GL import at all among ${functions.length} imported functions (is the layer linked?)`);
+	fail(`no GL import at all among ${functions.length} imported functions (is the layer linked?)`);

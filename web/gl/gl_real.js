@@ -16,8 +16,8 @@
  * calls none of those.)
  */
 mergeInto(LibraryManager.library, {
-  currentGetIntegerv__deps: ['glGetIntegerv'],
-  currentGetIntegerv: function(name, value) { _glGetIntegerv(name, value); },
-  currentGetString__deps: ['glGetString'],
-  currentGetString: function(name) { return _glGetString(name); },
+	currentGetIntegerv__deps: ['glGetIntegerv'],
+	currentGetIntegerv: function(name, value) { _glGetIntegerv(name, value); },
+	currentGetString__deps: ['glGetString'],
+	currentGetString: function(name) { return _glGetString(name); },
 });

@@ -14,25 +14,25 @@
  * was.  Should a line no longer be there, the link fails here rather than
  * the warning coming back unseen.
  */
-(function () {
-	function withoutLine(owner, ownerName, key, line) {
-		var text = owner[key].toString();
-		var at = text.indexOf(line);
-		if (at < 0)
-			throw new Error('quiet_emulation.js: ' + ownerName + '.' + key + ' no longer has ' +
-			                'the line ' + line + ': read it again');
-		/* The library's functions are kept as their text, which the link
-		 * writes into the page's script; this is that text, one line less. */
-		owner[key] = eval('(' + text.slice(0, at) + text.slice(at + line.length) + ')');
-	}
-	var library = LibraryManager.library;
+(function() {
+function withoutLine(owner, ownerName, key, line) {
+	var text = owner[key].toString();
+	var at = text.indexOf(line);
+	if (at < 0)
+		throw new Error('quiet_emulation.js: ' + ownerName + '.' + key + ' no longer has ' +
+			'the line ' + line + ': read it again');
+	/* The library's functions are kept as their text, which the link
+	 * writes into the page's script; this is that text, one line less. */
+	owner[key] = eval('(' + text.slice(0, at) + text.slice(at + line.length) + ')');
+}
+var library = LibraryManager.library;
+withoutLine(library.$GLEmulation, 'GLEmulation', 'init',
+	"err('WARNING: using emscripten GL emulation. This is a collection of limited workarounds, do not expect it to work.');");
+/* this one only where the link keeps the emulation's unsafe opts (its
+ * default) */
+if (GL_UNSAFE_OPTS)
 	withoutLine(library.$GLEmulation, 'GLEmulation', 'init',
-	            "err('WARNING: using emscripten GL emulation. This is a collection of limited workarounds, do not expect it to work.');");
-	/* this one only where the link keeps the emulation's unsafe opts (its
-	 * default) */
-	if (GL_UNSAFE_OPTS)
-		withoutLine(library.$GLEmulation, 'GLEmulation', 'init',
-		            "err('WARNING: using emscripten GL emulation unsafe opts. If weirdness happens, try -s GL_UNSAFE_OPTS=0');");
-	withoutLine(library.$GLImmediate, 'GLImmediate', 'init',
-	            "err('WARNING: using emscripten GL immediate mode emulation. This is very limited in what it supports');");
+		"err('WARNING: using emscripten GL emulation unsafe opts. If weirdness happens, try -s GL_UNSAFE_OPTS=0');");
+withoutLine(library.$GLImmediate, 'GLImmediate', 'init',
+	"err('WARNING: using emscripten GL immediate mode emulation. This is very limited in what it supports');");
 })();

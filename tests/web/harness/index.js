@@ -4,4 +4,8 @@
  * configurations, launch, open, close, a file's browser), input.js (the
  * one input path), page.js (reading the page).
  */
-module.exports = { ...require('./session'), ...require('./page'), ...require('./input') };
+module.exports = {
+	...require('./session'),
+	...require('./page'),
+	...require('./input')
+};

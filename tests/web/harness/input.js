@@ -18,16 +18,36 @@ const { canvasBox, evaluate } = require('./page');
 /* WebDriver's key values (https://w3c.github.io/webdriver/#keyboard-actions)
  * by the names the tests use; one character is itself. */
 const KEYS = {
-	Space: ' ', Enter: '\uE007', Backspace: '\uE003', Tab: '\uE004', Escape: '\uE00C', Delete: '\uE017',
+	Space: ' ',
+	Enter: '\uE007',
+	Backspace: '\uE003',
+	Tab: '\uE004',
+	Escape: '\uE00C',
+	Delete: '\uE017',
 	/* the keypad's Delete: key "Delete" from the key with code
 	 * "NumpadDecimal", location 3 (the decimal key with Num Lock off) */
 	KeypadDelete: '\uE05D',
-	ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
-	Home: '\uE011', End: '\uE010', PageUp: '\uE00E', PageDown: '\uE00F', Insert: '\uE016',
-	F1: '\uE031', F4: '\uE034', F12: '\uE03C',
-	Shift: '\uE008', Control: '\uE009', Alt: '\uE00A',
+	ArrowLeft: '\uE012',
+	ArrowUp: '\uE013',
+	ArrowRight: '\uE014',
+	ArrowDown: '\uE015',
+	Home: '\uE011',
+	End: '\uE010',
+	PageUp: '\uE00E',
+	PageDown: '\uE00F',
+	Insert: '\uE016',
+	F1: '\uE031',
+	F4: '\uE034',
+	F12: '\uE03C',
+	Shift: '\uE008',
+	Control: '\uE009',
+	Alt: '\uE00A',
 };
-const BUTTONS = { left: 0, middle: 1, right: 2 };
+const BUTTONS = {
+	left: 0,
+	middle: 1,
+	right: 2
+};
 
 function keyValue(name) {
 	if (KEYS[name])
@@ -250,8 +270,7 @@ async function releaseInAnotherTab(p) {
 	const other = await engine.newPage(browser, {});
 	try {
 		await engine.activate(other);
-		await engine.performActions(other, [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
-			actions: [{ type: 'pointerMove', x: 20, y: 20, origin: 'viewport', duration: 0 }, { type: 'pointerUp', button: 0 }] }]);
+		await engine.performActions(other, [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: 20, y: 20, origin: 'viewport', duration: 0 }, { type: 'pointerUp', button: 0 }] }]);
 	} finally {
 		await engine.closePage(other);
 	}
@@ -286,6 +305,24 @@ async function dragFrameCorner(p, dx, dy) {
 }
 
 module.exports = {
-	KEYS, stream, aim, aimAxis, at, moveTo, move, down, up, click, clickAt, key, keyOn, clickElement,
-	touchStart, touchMove, touchEnd, moveUnpressed, releaseInAnotherTab, dragFrameCorner,
+	KEYS,
+	stream,
+	aim,
+	aimAxis,
+	at,
+	moveTo,
+	move,
+	down,
+	up,
+	click,
+	clickAt,
+	key,
+	keyOn,
+	clickElement,
+	touchStart,
+	touchMove,
+	touchEnd,
+	moveUnpressed,
+	releaseInAnotherTab,
+	dragFrameCorner,
 };

@@ -68,8 +68,7 @@ async function screenshot(p) {
  * a fraction of a CSS pixel is resampled.  Throws when the box is not all
  * in the viewport, or the screenshot is not the viewport's size. */
 async function screenshotBox(p, clip) {
-	const v = await evaluate(p, () => ({ width: document.documentElement.clientWidth, height: document.documentElement.clientHeight,
-		inner: innerWidth, ratio: devicePixelRatio }));
+	const v = await evaluate(p, () => ({ width: document.documentElement.clientWidth, height: document.documentElement.clientHeight, inner: innerWidth, ratio: devicePixelRatio }));
 	if (clip.x < 0 || clip.y < 0 || clip.x + clip.width > v.width + 1e-6 || clip.y + clip.height > v.height + 1e-6)
 		throw new Error(`the box (${clip.x}, ${clip.y}) ${clip.width}x${clip.height} is not all in the ${v.width}x${v.height} viewport`);
 	const shot = await screenshot(p);
@@ -83,8 +82,10 @@ async function screenshotBox(p, clip) {
 	if (!widths.some((w) => Math.abs(shot.width - w) <= 1))
 		throw new Error(`${p.session.name}: the screenshot is ${shot.width}x${shot.height}, not the viewport's ${widths.join(' or ')} device pixels wide`);
 	return cut(shot, {
-		x: Math.round(clip.x * v.ratio), y: Math.round(clip.y * v.ratio),
-		width: Math.round(clip.width * v.ratio), height: Math.round(clip.height * v.ratio),
+		x: Math.round(clip.x * v.ratio),
+		y: Math.round(clip.y * v.ratio),
+		width: Math.round(clip.width * v.ratio),
+		height: Math.round(clip.height * v.ratio),
 	});
 }
 
@@ -185,7 +186,10 @@ async function recordKeys(p) {
 	await evaluate(p, () => {
 		window.orbelanzaKeys = [];
 		window.addEventListener('keydown', (e) => window.orbelanzaKeys.push({
-			key: e.key, code: e.code, location: e.location, prevented: e.defaultPrevented,
+			key: e.key,
+			code: e.code,
+			location: e.location,
+			prevented: e.defaultPrevented,
 			to: e.target.id || e.target.tagName.toLowerCase(),
 		}));
 	});
@@ -234,7 +238,8 @@ async function frameBox(p) {
 		const s = getComputedStyle(f);
 		const px = (v) => parseFloat(v) || 0;
 		return {
-			right: b.right, bottom: b.bottom,
+			right: b.right,
+			bottom: b.bottom,
 			width: Math.round(f.clientWidth - px(s.paddingLeft) - px(s.paddingRight)),
 			height: Math.round(f.clientHeight - px(s.paddingTop) - px(s.paddingBottom)),
 		};
@@ -274,7 +279,29 @@ async function pageFeatures(p) {
 }
 
 module.exports = {
-	evaluate, runScript, waitFor, canvasBox, pixels, screenshot, screenshotBox, screenshotCanvas, loseContext, restoreContext,
-	output, status, title, renderer, expectRenderer, devicePixelRatio, recordKeys, keysSeen, settle, focused,
-	scrollPosition, box, frameBox, setFrameSize, pageFeatures,
+	evaluate,
+	runScript,
+	waitFor,
+	canvasBox,
+	pixels,
+	screenshot,
+	screenshotBox,
+	screenshotCanvas,
+	loseContext,
+	restoreContext,
+	output,
+	status,
+	title,
+	renderer,
+	expectRenderer,
+	devicePixelRatio,
+	recordKeys,
+	keysSeen,
+	settle,
+	focused,
+	scrollPosition,
+	box,
+	frameBox,
+	setFrameSize,
+	pageFeatures,
 };

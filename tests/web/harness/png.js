@@ -12,7 +12,8 @@ const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 function paeth(a, b, c) {
 	const p = a + b - c;
 	const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-	return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+	return pa <= pb && pa <= pc ? a : pb <= pc ? b
+						   : c;
 }
 
 function decodePng(png) {
@@ -80,4 +81,7 @@ function cut(pic, box) {
 	return { width: box.width, height: box.height, rgb };
 }
 
-module.exports = { decodePng, cut };
+module.exports = {
+	decodePng,
+	cut
+};

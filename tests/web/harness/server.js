@@ -81,7 +81,10 @@ function serve(root, options = {}) {
 	});
 }
 
-module.exports = { serve, POLICY };
+module.exports = {
+	serve,
+	POLICY
+};
 
 /* As a command: serves ROOT on 127.0.0.1 until Ctrl+C (SIGINT) or SIGTERM.
  *   node tests/web/harness/server.js ROOT [PORT] [--csp]
@@ -98,9 +101,7 @@ if (require.main === module) {
 		console.log(s.url);
 		const end = () => s.close().then(() => process.exit(0));
 		process.once('SIGINT', end);
-		process.once('SIGTERM', end);
-	}, (e) => {
+		process.once('SIGTERM', end); }, (e) => {
 		console.error(`server: ${e.message}`);
-		process.exit(1);
-	});
+		process.exit(1); });
 }

@@ -65,11 +65,15 @@ const { serve } = require('./server');
  * say, fails every test).  scale: a real device scale factor. */
 const CONFIGS = {
 	'chromium-swiftshader': {
-		engine: 'chromium', display: false, renderer: /SwiftShader/i,
+		engine: 'chromium',
+		display: false,
+		renderer: /SwiftShader/i,
 		args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
 	},
 	'chromium-llvmpipe': {
-		engine: 'chromium', display: true, renderer: /llvmpipe/i,
+		engine: 'chromium',
+		display: true,
+		renderer: /llvmpipe/i,
 		args: ['--use-angle=gl', '--ignore-gpu-blocklist'],
 	},
 	/* headless Firefox gets no WebGL */
@@ -77,9 +81,9 @@ const CONFIGS = {
 	/* WebKitGTK's MiniBrowser: WebGL says "Apple GPU" whatever runs it,
 	 * and the engine adds the GL beneath it (engines/webkit.js); at a real
 	 * ratio of 2, and at WebKit's zoom of 150 % (devicePixelRatio 1) */
-	webkit: { engine: 'webkit', display: true, renderer: /^Apple GPU over llvmpipe/ },
-	'webkit-2x': { engine: 'webkit', display: true, scale: 2, renderer: /^Apple GPU over llvmpipe/ },
-	'webkit-zoom': { engine: 'webkit', display: true, zoom: 1.5, renderer: /^Apple GPU over llvmpipe/ },
+	webkit: { engine: 'webkit', display: true, renderer: /^Apple GPU over llvmpipe/},
+	'webkit-2x': { engine: 'webkit', display: true, scale: 2, renderer: /^Apple GPU over llvmpipe/},
+	'webkit-zoom': { engine: 'webkit', display: true, zoom: 1.5, renderer: /^Apple GPU over llvmpipe/},
 };
 
 /* Whether a WebGL renderer's name is the one configuration name must get
@@ -106,7 +110,7 @@ async function launch(name, options = {}) {
 	const config = CONFIGS[name];
 	if (!config)
 		throw new Error(`unknown configuration ${name}`);
-	const env = { ...process.env };
+	const env = {...process.env };
 	if (config.display) {
 		if (!env.DISPLAY)
 			throw new Error(`${name} needs a display: DISPLAY is not set`);
@@ -116,9 +120,12 @@ async function launch(name, options = {}) {
 	}
 	const engine = engineOf(config.engine);
 	const browser = await engine.launch({
-		display: config.display ? env.DISPLAY : null, env,
-		args: [...(config.args || []), ...(options.args || [])], prefs: { ...config.prefs, ...options.prefs },
-		scale: options.scale || config.scale, zoom: options.zoom || config.zoom,
+		display: config.display ? env.DISPLAY : null,
+		env,
+		args: [...(config.args || []), ...(options.args || [])],
+		prefs: {...config.prefs, ...options.prefs },
+		scale: options.scale || config.scale,
+		zoom: options.zoom || config.zoom,
 	});
 	/* the real scale factor: what the 'device' pointers round to */
 	return { name, config, engine, browser, scale: options.scale || config.scale || 1 };
@@ -231,4 +238,20 @@ function lacksViewport(width) {
 	return `${CONFIG}: a ${width} pixel wide viewport: ${capabilities.whyNot.minWindowWidth}`;
 }
 
-module.exports = { CONFIGS, rendererFits, capabilitiesOf, CONFIG, SITE, launch, close, open, closePage, waitFor, useBrowser, lacks, lacksRatio, lacksScale, lacksViewport };
+module.exports = {
+	CONFIGS,
+	rendererFits,
+	capabilitiesOf,
+	CONFIG,
+	SITE,
+	launch,
+	close,
+	open,
+	closePage,
+	waitFor,
+	useBrowser,
+	lacks,
+	lacksRatio,
+	lacksScale,
+	lacksViewport
+};

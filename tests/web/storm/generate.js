@@ -70,7 +70,10 @@ const KEYS = ['a', 'Z', '1', 'Enter', 'Backspace', 'Insert', 'F4', 'Shift+F4', '
 /* The phases, by how far the run is (percent): mixed editing, growing then
  * shrinking; a flood of clicks up to the 500-point limit and past it;
  * editing at the limit; a drain down to no points and DEL on none. */
-const phaseAt = (percent) => (percent < 18 ? 'grow' : percent < 26 ? 'shrink' : percent < 64 ? 'flood' : percent < 74 ? 'grow' : 'drain');
+const phaseAt = (percent) => (percent < 18 ? 'grow' : percent < 26 ? 'shrink'
+		: percent < 64                                     ? 'flood'
+		: percent < 74                                     ? 'grow'
+								   : 'drain');
 
 /* wider than any browser's scroll bar here, CSS pixels: a middle click on
  * a scroll bar's track scrolls the page there */
@@ -275,4 +278,8 @@ function generate({ seed, count, layout, kinds }) {
 	return events;
 }
 
-module.exports = { generate, sequence, KEYS };
+module.exports = {
+	generate,
+	sequence,
+	KEYS
+};

@@ -11,7 +11,13 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { generate } = require('./generate');
 
-const LAYOUT = { left: 23, top: 61, width: 480, height: 360, viewport: { width: 1000, height: 800 } };
+const LAYOUT = {
+	left: 23,
+	top: 61,
+	width: 480,
+	height: 360,
+	viewport: { width: 1000, height: 800 }
+};
 const ALL = ['touch drag', 'Delete button'];
 const run = (seed, count = 18500, kinds = ALL, layout = LAYOUT) => generate({ seed, count, layout, kinds });
 
@@ -26,12 +32,19 @@ test('the same seed gives the same events, and their first N are a shorter run\'
 
 /* the page's own layout, and a viewport with little room around the
  * canvas, where the pointer meets the viewport's edges often */
-const TIGHT = { left: 3, top: 2, width: 480, height: 360, viewport: { width: 492, height: 370 } };
+const TIGHT = {
+	left: 3,
+	top: 2,
+	width: 480,
+	height: 360,
+	viewport: { width: 492, height: 370 }
+};
 
 test('every position is inside the viewport, touches in whole pixels', () => {
 	for (const [seed, layout] of [[1n, LAYOUT], [20241222n, LAYOUT], [987654321n, TIGHT], [5n, TIGHT]]) {
 		for (const e of run(seed, 6000, ALL, layout)) {
-			const points = e.type === 'touch' ? e.path : 'x' in e ? [[e.x, e.y]] : [];
+			const points = e.type === 'touch' ? e.path : 'x' in e ? [[e.x, e.y]]
+									      : [];
 			for (const [x, y] of points) {
 				const vx = layout.left + x, vy = layout.top + y;
 				assert.ok(vx >= 0 && vx <= layout.viewport.width - 1 && vy >= 0 && vy <= layout.viewport.height - 1,
@@ -69,7 +82,7 @@ test('a default run has every kind and phase, one lost context with a few edits 
 	const events = run(20241222n);
 	const kinds = new Set(events.map((e) => e.kind));
 	for (const k of ['press', 'DEL', 'key', 'other button', 'resize', 'hover', 'touch drag', 'Delete button', 'drag step',
-		'DEL in a drag', 'key in a drag', 'other button in a drag', 'release', 'lost context'])
+		     'DEL in a drag', 'key in a drag', 'other button in a drag', 'release', 'lost context'])
 		assert.ok(kinds.has(k), `no ${k}`);
 	const phases = events.map((e) => e.phase).filter((ph, i, a) => ph !== a[i - 1]);
 	assert.deepEqual(phases, ['grow', 'shrink', 'flood', 'grow', 'drain']);

@@ -79,8 +79,7 @@ async function pointerRounding(p, x0, y0) {
 
 async function play(p, events, { check, rounding, box }) {
 	const input = h.stream(p);
-	const stats = { events: 0, checks: 0, unwalked: 0, deletes: 0, unheardDeletes: 0, dragDeletes: 0, framePresses: 0, resizes: 0,
-		fractional: 0, touchDrags: 0, buttonDeletes: 0, lost: 0, maxPoints: 0, fullPresses: 0, kinds: {} };
+	const stats = { events: 0, checks: 0, unwalked: 0, deletes: 0, unheardDeletes: 0, dragDeletes: 0, framePresses: 0, resizes: 0, fractional: 0, touchDrags: 0, buttonDeletes: 0, lost: 0, maxPoints: 0, fullPresses: 0, kinds: {} };
 	const raw = []; /* the model's events */
 	let width = box.width, height = box.height; /* the scene's size */
 	let pageX = null, pageY = null; /* the pointer, viewport CSS pixels */
@@ -193,7 +192,8 @@ async function play(p, events, { check, rounding, box }) {
 			 * as a user's does for the frame to settle.  A size that never
 			 * reaches the program is for the check to report. */
 			await h.waitFor(async () => lines(await h.output(p)).slice(base).filter((l) => l.startsWith('reshape ')).length >= stats.resizes,
-				PICTURE_MS, 'the reshape line').catch(() => {});
+				       PICTURE_MS, 'the reshape line')
+				.catch(() => {});
 			features = await h.pageFeatures(p);
 		},
 		/* Touch positions are whole pixels in the viewport. */
@@ -310,4 +310,7 @@ async function play(p, events, { check, rounding, box }) {
 	return { failure, stats, raw };
 }
 
-module.exports = { play, pointerRounding };
+module.exports = {
+	play,
+	pointerRounding
+};

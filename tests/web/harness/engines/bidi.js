@@ -78,4 +78,17 @@ async function close(browser) {
 	await browser.close();
 }
 
-module.exports = { newBidiPage, goto, evaluate, performActions, releaseActions, screenshot, consoleLines, addInitScript, version, activate, closePage, close };
+module.exports = {
+	newBidiPage,
+	goto,
+	evaluate,
+	performActions,
+	releaseActions,
+	screenshot,
+	consoleLines,
+	addInitScript,
+	version,
+	activate,
+	closePage,
+	close
+};

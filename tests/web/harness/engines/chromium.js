@@ -136,7 +136,7 @@ module.exports = {
 	moveUnpressed,
 	collectGarbage,
 	emulateMedia,
-	capabilities: { touch: true, pen: true, mobileEmulation: true, touchEmulation: true, scaleEmulation: true, moveUnpressed: true, collectGarbage: true, jsHeap: true, media: 'page',
+	capabilities : { touch : true, pen : true, mobileEmulation : true, touchEmulation : true, scaleEmulation : true, moveUnpressed : true, collectGarbage : true, jsHeap : true, media : 'page',
 		/* positions reach the page as given */
-		pointer: { mouse: 'exact', touch: 'exact', pen: 'exact' } },
+		pointer : { mouse : 'exact', touch : 'exact', pen : 'exact' } },
 };

@@ -36,7 +36,7 @@ async function launch({ env, args = [], prefs = {}, scale } = {}) {
 		args,
 		env,
 		timeout: 60000,
-		extraPrefsFirefox: { ...PREFS, ...prefs, ...(scale ? { 'layout.css.devPixelsPerPx': String(scale) } : {}) },
+		extraPrefsFirefox: {...PREFS, ...prefs, ...(scale ? { 'layout.css.devPixelsPerPx': String(scale) } : {}) },
 	});
 }
 
@@ -61,7 +61,7 @@ function mediaPrefs(features) {
 		const more = MEDIA_PREFS[name] && MEDIA_PREFS[name][value];
 		if (!more)
 			return null;
-		prefs = { ...prefs, ...more };
+		prefs = {...prefs, ...more };
 	}
 	return prefs;
 }
@@ -71,9 +71,9 @@ module.exports = {
 	launch,
 	newPage,
 	mediaPrefs,
-	capabilities: { touch: true, pen: true, mobileEmulation: false, touchEmulation: false, scaleEmulation: true, moveUnpressed: false, collectGarbage: false, jsHeap: false, media: 'launch',
+	capabilities : { touch : true, pen : true, mobileEmulation : false, touchEmulation : false, scaleEmulation : true, moveUnpressed : false, collectGarbage : false, jsHeap : false, media : 'launch',
 		/* a mouse's positions are rounded to the screen's real device pixels
 		 * (an emulated ratio does not change them), a finger's to whole CSS
 		 * pixels */
-		pointer: { mouse: 'device', touch: 'css', pen: 'device' } },
+		pointer : { mouse : 'device', touch : 'css', pen : 'device' } },
 };
