@@ -264,7 +264,7 @@ describe(CONFIG, () => {
 	 * once, at its release, and a resize not at all: the readout follows
 	 * the steps, the live regions do not; the reshape lines go to the
 	 * output. */
-	test('the live regions: one word at start-up, one a drag of 60 steps, none a resize of 60', async (t) => {
+	test('the live regions: one word at start-up, one a drag of 60 steps, none a resize of 60', { skip: h.lacks('initScript') }, async (t) => {
 		const s = await startListening(browser.session, browser.server.url, t);
 		const p = s.p;
 		const W = s.width, H = s.height;
@@ -488,7 +488,11 @@ describe(CONFIG, () => {
 		const s = await start(browser.session, browser.server.url, t, { viewport: { width: 640, height: 360 }, mobile });
 		await h.settle(s.p, 300);
 		assert.deepEqual(await h.scrollPosition(s.p), { x: 0, y: 0 }, 'scrolled by the load');
-		assert.equal(await h.focused(s.p), 'canvas');
+		/* The canvas takes the focus only when the document has it (an
+		 * automated WebKit window under a bare X server has none): else
+		 * it leaves the focus where it is. */
+		const hasFocus = await h.evaluate(s.p, () => document.hasFocus());
+		assert.equal(await h.focused(s.p), hasFocus ? 'canvas' : 'body', `the focus, the document ${hasFocus ? 'having' : 'not having'} it`);
 		await finish(s);
 	});
 
