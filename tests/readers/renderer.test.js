@@ -13,6 +13,9 @@ const SWIFTSHADER = 'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (
 /* as the three configurations named them in a run here */
 const ANGLE_LLVMPIPE = 'ANGLE (Mesa/X.org, llvmpipe (LLVM 15.0.6 256 bits), OpenGL 4.5)';
 const FIREFOX_LLVMPIPE = 'llvmpipe (LLVM 15.0.6, 256 bits)';
+/* WebKit's WebGL says "Apple GPU" whatever is underneath: the adapter adds
+ * the GL renderer MiniBrowser's webkit://gpu names */
+const WEBKIT_LLVMPIPE = 'Apple GPU over llvmpipe (LLVM 15.0.6, 256 bits)';
 
 /* [configuration, renderer, fits] */
 const CASES = [
@@ -23,6 +26,13 @@ const CASES = [
 	['firefox', FIREFOX_LLVMPIPE, true],
 	['firefox', SWIFTSHADER, false],
 	['firefox', 'Mozilla', false], /* the masked name: the real one was not shown */
+	['webkit', WEBKIT_LLVMPIPE, true],
+	['webkit', 'Apple GPU', false], /* what is underneath not known */
+	['webkit', 'Apple GPU over SwiftShader', false],
+	['webkit-2x', WEBKIT_LLVMPIPE, true],
+	['webkit-2x', FIREFOX_LLVMPIPE, false],
+	['webkit-zoom', WEBKIT_LLVMPIPE, true],
+	['webkit-zoom', 'Apple GPU', false],
 	['chromium-llvmpipe', null, false], /* no WebGL */
 	['chromium-swiftshader', '', false],
 	['no-such-configuration', SWIFTSHADER, false],
