@@ -13,7 +13,8 @@
  * (performance.now), never across the driver.
  */
 import {createRequire} from 'node:module';
-import {summary} from './figures.mjs';
+import {median,
+	summary} from './figures.mjs';
 import {LOAD_PHASES,
 	loadPhaseProblems,
 	loadPhases,
@@ -297,6 +298,134 @@ async function memory(ctx) {
 	}
 }
 
+/* ---- the readout during a drag ------------------------------------------------------ */
+
+/* Put in before the page's own script: the page's readout (its animation
+ * callback, onFrame in page.js, known by its name) timed with
+ * performance.now, its new text's style and layout forced inside the
+ * timing (offsetHeight), so that the figure holds what the text costs
+ * and not only the script; with window.orbelanzaReadout.off the callback
+ * is held back until it is on again, and the readout is not written.  Every
+ * animation frame's start is noted while orbelanzaReadout.frames is an
+ * array. */
+function watchReadout() {
+	const r = { off: false, spent: 0, calls: 0, frames: null, held: null };
+	window.orbelanzaReadout = r;
+	const ask = window.requestAnimationFrame.bind(window);
+	const timed = (cb) => (t) => {
+		if (r.off) {
+			r.held = cb; /* run once the readout is on again */
+			return;
+		}
+		const t0 = performance.now();
+		cb(t);
+		void document.getElementById('readout').offsetHeight;
+		r.spent += performance.now() - t0;
+		r.calls++;
+	};
+	r.on = () => {
+		r.off = false;
+		if (r.held)
+			ask(timed(r.held));
+		r.held = null;
+	};
+	window.requestAnimationFrame = (cb) => (cb.name === 'onFrame' ? ask(timed(cb)) : ask(cb));
+	const tick = (t) => {
+		if (r.frames)
+			r.frames.push(t);
+		ask(tick);
+	};
+	ask(tick);
+}
+
+async function openWatched(ctx, url) {
+	const { engine } = ctx.session;
+	const viewport = { width: 1000, height: 800 };
+	const page = await engine.newPage(ctx.session.browser, { viewport });
+	const p = { session: ctx.session, engine, page, viewport, get console() { return engine.consoleLines(page); } };
+	await engine.addInitScript(page, `(${String(watchReadout)})()`);
+	await engine.goto(page, url);
+	await h.waitFor(async () => (await h.status(p)).state !== 'loading', WAIT_MS, 'the page to load');
+	const s = await h.status(p);
+	if (s.state !== 'running') {
+		await h.closePage(p);
+		throw new Error(`the page is ${s.state}: ${s.text}`);
+	}
+	return p;
+}
+
+/* One drag of the first point through real input: pressed, steps moves of
+ * a scene pixel to and fro, released; the readout on or off.  Returns the
+ * drag's frames' median time and the readout's ms per frame. */
+async function timedDrag(p, steps, off) {
+	const a = await h.at(p, 100, 200);
+	const b = await h.at(p, 101, 200);
+	await h.moveTo(p, a.x, a.y);
+	await h.settle(p, 0);
+	await h.evaluate(p, (o) => {
+		const r = window.orbelanzaReadout;
+		Object.assign(r, { off: o, spent: 0, calls: 0, frames: [] });
+	}, off);
+	const s = h.stream(p);
+	await s.down();
+	for (let i = 0; i < steps; i++) {
+		const q = i % 2 === 0 ? b : a;
+		await s.move(q.x, q.y);
+	}
+	await s.up();
+	await s.flush();
+	await h.settle(p, 0);
+	const r = await h.evaluate(p, () => {
+		const w = window.orbelanzaReadout;
+		const f = w.frames;
+		w.frames = null;
+		w.on();
+		return { spent: w.spent, calls: w.calls, frames: f };
+	});
+	const gaps = r.frames.slice(1).map((t, i) => t - r.frames[i]);
+	if (gaps.length === 0)
+		throw new Error('the drag took no frame');
+	if (!off && r.calls === 0)
+		throw new Error('the readout did not run during the drag');
+	if (off && r.calls !== 0)
+		throw new Error('the readout ran while it was off');
+	return { frame: median(gaps), perFrame: r.spent / gaps.length, calls: r.calls };
+}
+
+const DRAG_STEPS = 300;
+
+async function readout(ctx) {
+	const drags = ctx.repeats || (ctx.smoke ? 1 : 9);
+	const steps = ctx.smoke ? 40 : DRAG_STEPS;
+	const p = await openWatched(ctx, ctx.urls.site);
+	try {
+		for (const [c, r] of [[100, 200], [200, 100], [300, 220]])
+			await h.click(p, c, r);
+		const got = { on: [], off: [] };
+		await timedDrag(p, steps, false); /* untimed */
+		for (let i = 0; i < drags; i++) {
+			got.on.push(await timedDrag(p, steps, false));
+			got.off.push(await timedDrag(p, steps, true));
+		}
+		const end = await h.status(p);
+		if (end.state !== 'running')
+			throw new Error(`the page is ${end.state} after the drags: ${end.text}`);
+		const of = (list, key) => summary(list.map((d) => d[key]));
+		return {
+			raw: { renderer: ctx.renderer, drags: got },
+			figures: [
+				{ name: 'readout per frame', unit: 'ms', ...of(got.on, 'perFrame') },
+				{ name: 'frame, readout on', unit: 'ms', ...of(got.on, 'frame') },
+				{ name: 'frame, readout off', unit: 'ms', ...of(got.off, 'frame') },
+			],
+			ratios: [{ name: 'frame on/off', of: 'frame, readout on', to: 'frame, readout off' }],
+			note: `${steps} steps a drag, 3 points`,
+		};
+	} finally {
+		await h.closePage(p);
+	}
+}
+
 /* ---- the edit cycle -------------------------------------------------------------------- */
 
 /* The edit-cycle pages (edit_cycle_bench.cpp, BUILD/bench/VARIANT/): each
@@ -339,6 +468,21 @@ async function editCycle(ctx) {
 	return { raw: pages, figures, ratios, note: pages.batched.isolated ? 'timer in 5 us steps (cross-origin isolated)' : 'timer in 100 us steps' };
 }
 
+/* The configuration's own renderer (pageBenchProblems with no figure),
+ * and every drag gave a frame time, the readout running in each drag
+ * with it on and in none with it off (Firefox counts whole milliseconds:
+ * a drag's readout time may be 0). */
+function readoutProblems(result, ctx) {
+	const d = result.raw && result.raw.drags;
+	const ok = (list) => Array.isArray(list) && list.length > 0 && list.every((v) => Number.isFinite(v.frame) && v.frame > 0 && Number.isFinite(v.perFrame));
+	const problems = pageBenchProblems({ [ctx.session.name]: result.raw }, [ctx.session.name], []);
+	if (!d || !ok(d.on) || !ok(d.off) || d.on.length !== d.off.length)
+		problems.push(`${ctx.session.name} gave no readout figures for every drag`);
+	else if (!d.on.every((v) => v.calls > 0 && v.perFrame >= 0) || !d.off.every((v) => v.calls === 0))
+		problems.push(`${ctx.session.name}: the readout did not run in a drag with it on, or ran with it off`);
+	return problems;
+}
+
 const angleOf = (session) => (/SwiftShader/i.test(String(session.config.renderer)) ? 'swiftshader' : 'gl');
 
 export const ROWS = [
@@ -346,5 +490,6 @@ export const ROWS = [
 	{name: 'load-phases', about: 'the same loads, each phase\'s end (load_phases.mjs), ms from the navigation\'s start', configs: ['chromium-swiftshader', 'chromium-llvmpipe', 'firefox'], site: 'site', run: loadPhaseRow, problems: (result) => loadPhaseProblems(result.raw)},
 	{name: 'del', about: `DEL: key event to its line in #output and painted, with ${FEW_LINES} and ${MANY_LINES} lines in #output`, configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: del, problems: pageProblems('del')},
 	{name: 'memory', about: 'wasm memory and JS heap (after a collection, where the browser gives both) around a long session', configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: memory, problems: pageProblems('memory')},
+	{name: 'readout', about: `the readout's main-thread cost during a drag of ${DRAG_STEPS} steps by real input (page.js's onFrame timed, its layout forced), and the drag's frame time with the readout and without it`, configs: ['chromium-swiftshader', 'firefox'], site: 'site', run: readout, problems: readoutProblems},
 	{name: 'edit-cycle', about: 'one drag step (editCycle, then a 1-pixel glReadPixels) and its parts; plain: the emulation alone, batched: through web/gl', configs: ['chromium-swiftshader'], site: 'bench', run: editCycle, problems: (result, ctx) => benchProblems(result.raw, angleOf(ctx.session))},
 ];
