@@ -516,7 +516,11 @@ async function sizeViewport(page, viewport) {
 	for (let attempt = 0; attempt < 12 && (now[0] !== viewport.width || now[1] !== viewport.height); attempt++) {
 		const step = [viewport.width - now[0], viewport.height - now[1]].map((d) => (Math.abs(d * zoom) >= 2 ? Math.round(d * zoom) : Math.sign(d)));
 		const rect = await send(page.browser, 'GET', '/window/rect');
-		await send(page.browser, 'POST', '/window/rect', { width: rect.width + step[0], height: rect.height + step[1] });
+		/* Whole window pixels of at least one: while the window is still
+		 * being resized (a loaded machine), innerWidth can lag the rect,
+		 * and the driver refuses a width that is not a positive integer. */
+		const size = (from, d) => Math.max(1, Math.round(from + d));
+		await send(page.browser, 'POST', '/window/rect', { width: size(rect.width, step[0]), height: size(rect.height, step[1]) });
 		now = await inner();
 	}
 	if (now[0] !== viewport.width || now[1] !== viewport.height)
